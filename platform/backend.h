@@ -1,0 +1,51 @@
+// The seam between the platform services and the machinery behind them: a window and sound card
+// (SDL) or a virtual clock with scripted keys (headless). The services above it are the same for
+// every backend; the game sees neither.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+// The 8253 timer's input clock: a tone's frequency is set through a whole divisor of it.
+constexpr std::uint32_t kTimerHz = 1193182;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // First InitGraph: opens the display. False when none can be opened.
+  virtual bool OpenDisplay() = 0;
+
+  // The program's clock in microseconds since start. Computed from a base, never accumulated.
+  virtual std::uint64_t NowMicros() = 0;
+  virtual TimeOfDay ReadTimeOfDay() = 0;
+
+  // Waits `ms` milliseconds. Window events are handled and the frame is shown meanwhile; keys that
+  // arrive go into the keyboard buffer.
+  virtual void Sleep(int ms) = 0;
+  // Does not block: handles what has arrived (keys into the keyboard buffer) and may show the frame.
+  virtual void Poll() = 0;
+  // Blocks until the keyboard buffer holds a key or Ctrl+Break was pressed; shows the frame first.
+  virtual void WaitForKey() = 0;
+
+  // The speaker: a square wave at kTimerHz / divisor, or silence for divisor 0. The backend stamps
+  // the change with its own clock.
+  virtual void SetSpeaker(std::uint32_t divisor) = 0;
+
+  // Ends the program with this exit code.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+// The backend every service goes through. Installed once by the program's entry point (or by a test).
+void InstallBackend(Backend* backend);
+Backend& CurrentBackend();
+
+}  // namespace platform

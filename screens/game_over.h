@@ -1,0 +1,4 @@
+// The game-over screen: the final table of names and scores.
+#pragma once
+
+void ShowGameOver();

@@ -1,0 +1,4 @@
+// The victory animation after a human-by-human game with a winner.
+#pragma once
+
+void PlayVictoryAnimation();

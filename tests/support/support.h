@@ -1,0 +1,2 @@
+// Shared helpers of the tests: running program pieces on the headless backend.
+#pragma once
