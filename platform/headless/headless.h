@@ -1,0 +1,54 @@
+// The headless backend: the whole program on a virtual clock, keys from a script, screenshots and
+// a log of the tones. Used by the runner build/korvanel-headless, by the tests and by the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/framebuffer.h"
+
+namespace platform::headless {
+
+// Exit codes of a run that the program itself did not end.
+constexpr int kScriptRanOut = 3;  // the program waited for a key and the script had none left
+constexpr int kTimeLimit = 4;     // the virtual clock passed Options::timeLimitMs
+
+struct Tone {
+  std::uint64_t startMicros = 0;
+  std::uint64_t endMicros = 0;
+  std::uint32_t divisor = 0;  // the timer divisor; the tone sounds at kTimerHz / divisor
+  int requestedHz = 0;        // what Sound was asked for
+};
+
+struct Screenshot {
+  std::string name;
+  std::uint64_t atMicros = 0;
+  Framebuffer frame;  // a copy, background colour included
+};
+
+struct Options {
+  TimeOfDay startTime{12, 0, 0, 0};
+  std::uint64_t timeLimitMs = 0;  // 0: none
+};
+
+struct RunResult {
+  int exitCode = 0;
+  std::vector<Tone> tones;
+  std::vector<Screenshot> shots;  // the script's shots, in order
+  Framebuffer finalFrame;
+  std::uint64_t endMicros = 0;
+};
+
+// Resets every platform service, runs `program` on a headless backend fed by `scriptText` until it
+// ends (through Halt, the script running out or the time limit) and returns what it did. Throws
+// std::invalid_argument for a script that does not parse.
+RunResult Run(const std::string& scriptText, const std::function<void()>& program, const Options& options = {});
+
+bool WritePng(const Framebuffer& frame, const std::string& path);
+// One line per tone: start and end in milliseconds (three decimals), divisor, requested Hz.
+std::string ToneLogText(const std::vector<Tone>& tones);
+
+}  // namespace platform::headless
