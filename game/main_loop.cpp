@@ -3,6 +3,7 @@
 #include "game/main_loop.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "computer/move.h"
 #include "game/scoring.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEsc = 27;
+
+std::function<void()> moveObserver;
 
 void ShowPrompt(const char* prompt) {
   GameState& s = State();
@@ -78,6 +81,7 @@ void PlayTurns() {
     } else {
       ReadHumanLine();
     }
+    if (moveObserver) moveObserver();
     RecordLine();
     DrawPlayedLine();
     if (ScoreCompletedBoxes()) {
@@ -104,6 +108,8 @@ void GameOver() {
 }
 
 }  // namespace
+
+void SetMoveObserver(std::function<void()> observer) { moveObserver = std::move(observer); }
 
 void RunGame() {
   GameState& s = State();

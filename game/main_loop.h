@@ -3,3 +3,9 @@
 
 // Never returns: the program ends through Halt.
 [[noreturn]] void RunGame();
+
+#include <functional>
+
+// Tests and the fuzzer watch every move: called with the line in FirstSpot–SecondSpot just before
+// it is recorded. Empty in the game itself.
+void SetMoveObserver(std::function<void()> observer);
