@@ -1,0 +1,232 @@
+// Parsing of the key script: one command per line, '#' to the end of the line a comment. Plain
+// characters are UTF-8 and reach the program as their code page 437 bytes.
+#include "platform/headless/script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace platform::headless {
+
+namespace {
+
+// Longer than any run could last; keeps the sums of waits far from overflowing.
+constexpr std::uint64_t kMaxMs = 1'000'000'000'000ULL;
+
+[[noreturn]] void Fail(int line, const std::string& message) {
+  throw std::invalid_argument("line " + std::to_string(line) + ": " + message);
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+struct NamedKey {
+  std::string_view name;  // lower case
+  Key key;
+};
+
+// Function, cursor and editing keys come as character 0 and the PC scan code.
+constexpr NamedKey kNamedKeys[] = {
+    {"enter", {13, 0}},  {"esc", {27, 0}},   {"space", {32, 0}},  {"backspace", {8, 0}},
+    {"tab", {9, 0}},     {"f1", {0, 59}},    {"f2", {0, 60}},     {"f3", {0, 61}},
+    {"f4", {0, 62}},     {"f5", {0, 63}},    {"f6", {0, 64}},     {"f7", {0, 65}},
+    {"f8", {0, 66}},     {"f9", {0, 67}},    {"f10", {0, 68}},    {"f11", {0, 133}},
+    {"f12", {0, 134}},   {"up", {0, 72}},    {"left", {0, 75}},   {"right", {0, 77}},
+    {"down", {0, 80}},   {"home", {0, 71}},  {"end", {0, 79}},    {"pgup", {0, 73}},
+    {"pgdn", {0, 81}},   {"ins", {0, 82}},   {"del", {0, 83}},
+};
+
+ScriptKey ParseNamedKey(int line, std::string_view name) {
+  const std::string lower = Lower(name);
+  if (lower == "break") return ScriptKey{{}, true};
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.name == lower) return ScriptKey{named.key, false};
+  }
+  if (lower.size() == 6 && lower.starts_with("ctrl+") && lower[5] >= 'a' && lower[5] <= 'z') {
+    return ScriptKey{{static_cast<std::uint8_t>(lower[5] - 'a' + 1), 0}, false};
+  }
+  if (lower.size() >= 2 && lower[0] == '#') {
+    const std::string_view digits = std::string_view(lower).substr(1);
+    if (digits.size() <= 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      const int code = std::stoi(std::string(digits));
+      if (code >= 1 && code <= 255) return ScriptKey{{static_cast<std::uint8_t>(code), 0}, false};
+    }
+    Fail(line, "character code out of 1-255: <" + std::string(name) + ">");
+  }
+  Fail(line, "unknown key <" + std::string(name) + ">");
+}
+
+// Decodes the UTF-8 character at text[pos] and moves pos past it.
+char32_t DecodeUtf8(int line, std::string_view text, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  int length = 0;
+  char32_t code = 0;
+  if (lead < 0x80) {
+    length = 1, code = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, code = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, code = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, code = lead & 0x07;
+  } else {
+    Fail(line, "text is not UTF-8");
+  }
+  if (pos + static_cast<std::size_t>(length) > text.size()) Fail(line, "text is not UTF-8");
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
+    if ((next & 0xC0) != 0x80) Fail(line, "text is not UTF-8");
+    code = (code << 6) | (next & 0x3F);
+  }
+  pos += static_cast<std::size_t>(length);
+  return code;
+}
+
+ScriptKey PlainKey(int line, std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  const char32_t code = DecodeUtf8(line, text, pos);
+  const int byte = UnicodeToCp437(code);
+  if (byte <= 0) Fail(line, "character not in code page 437: " + std::string(text.substr(start, pos - start)));
+  return ScriptKey{{static_cast<std::uint8_t>(byte), 0}, false};
+}
+
+// The tokens of a key command: runs of plain characters, "quoted strings", <named keys>.
+std::vector<ScriptKey> ParseKeys(int line, std::string_view text) {
+  std::vector<ScriptKey> keys;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (IsBlank(c)) {
+      ++pos;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      const std::size_t close = text.find('"', pos + 1);
+      if (close == std::string_view::npos) Fail(line, "unclosed quoted string");
+      const std::string_view quoted = text.substr(pos + 1, close - pos - 1);
+      if (quoted.empty()) Fail(line, "empty quoted string");
+      for (std::size_t q = 0; q < quoted.size();) keys.push_back(PlainKey(line, quoted, q));
+      pos = close + 1;
+    } else if (c == '<') {
+      const std::size_t close = text.find('>', pos + 1);
+      if (close == std::string_view::npos) Fail(line, "unclosed <key name>");
+      keys.push_back(ParseNamedKey(line, text.substr(pos + 1, close - pos - 1)));
+      pos = close + 1;
+    } else if (c == '>') {
+      Fail(line, "'>' without '<' (type it as <#62>)");
+    } else {
+      keys.push_back(PlainKey(line, text, pos));
+    }
+  }
+  if (keys.empty()) Fail(line, "key with no keys");
+  return keys;
+}
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    if (pos == text.size() || text[pos] == '#') break;
+    const std::size_t start = pos;
+    while (pos < text.size() && !IsBlank(text[pos]) && text[pos] != '#') ++pos;
+    words.push_back(text.substr(start, pos - start));
+  }
+  return words;
+}
+
+std::uint64_t ParseMs(int line, const std::vector<std::string_view>& args, std::string_view command) {
+  if (args.size() != 1) Fail(line, std::string(command) + " takes one number of milliseconds");
+  const std::string_view digits = args[0];
+  if (digits.empty() || digits.size() > 13 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    Fail(line, "not a number of milliseconds: " + std::string(digits));
+  }
+  const std::uint64_t ms = std::stoull(std::string(digits));
+  if (ms > kMaxMs) Fail(line, "too many milliseconds: " + std::string(digits));
+  return ms;
+}
+
+// Shot names become file names: one plain word.
+bool IsShotName(std::string_view name) {
+  if (name.empty() || !std::isalnum(static_cast<unsigned char>(name[0]))) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+  });
+}
+
+}  // namespace
+
+std::vector<ScriptCommand> ParseScript(const std::string& text) {
+  std::vector<ScriptCommand> commands;
+  Timing pending;
+  int pendingLine = 0;
+  int line = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view row = std::string_view(text).substr(start, end - start);
+    start = end + 1;
+    ++line;
+
+    std::size_t pos = 0;
+    while (pos < row.size() && IsBlank(row[pos])) ++pos;
+    std::size_t wordEnd = pos;
+    while (wordEnd < row.size() && !IsBlank(row[wordEnd]) && row[wordEnd] != '#') ++wordEnd;
+    const std::string_view word = row.substr(pos, wordEnd - pos);
+    const std::string_view rest = row.substr(wordEnd);
+    if (word.empty()) continue;  // blank or comment
+
+    if (word == "wait" || word == "at") {
+      const std::uint64_t ms = ParseMs(line, Words(rest), word);
+      if (word == "at") {
+        pending = Timing{true, true, ms, 0};
+      } else {
+        pending.timed = true;
+        pending.afterMs += ms;
+        if (pending.afterMs > kMaxMs) Fail(line, "too many milliseconds in a row of waits");
+      }
+      pendingLine = line;
+      continue;
+    }
+
+    ScriptCommand command;
+    command.line = line;
+    if (word == "key") {
+      command.kind = ScriptCommand::Kind::Keys;
+      command.keys = ParseKeys(line, rest);
+    } else if (word == "shot") {
+      const auto args = Words(rest);
+      if (args.size() != 1 || !IsShotName(args[0])) {
+        Fail(line, "shot takes one name of letters, digits, '-', '_' and '.'");
+      }
+      command.kind = ScriptCommand::Kind::Shot;
+      command.shotName = std::string(args[0]);
+      for (const ScriptCommand& earlier : commands) {
+        if (earlier.kind == ScriptCommand::Kind::Shot && earlier.shotName == command.shotName) {
+          Fail(line, "shot " + command.shotName + " already taken on line " + std::to_string(earlier.line));
+        }
+      }
+    } else {
+      Fail(line, "unknown command " + std::string(word));
+    }
+    command.timing = pending;
+    pending = Timing{};
+    commands.push_back(std::move(command));
+  }
+  if (pending.timed) Fail(pendingLine, "wait or at with no command after it");
+  return commands;
+}
+
+}  // namespace platform::headless
