@@ -2,6 +2,7 @@
 // a log of the tones. Used by the runner build/korvanel-headless, by the tests and by the benchmarks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,7 @@ struct Screenshot {
 struct Options {
   TimeOfDay startTime{12, 0, 0, 0};
   std::uint64_t timeLimitMs = 0;  // 0: none
+  bool displayAvailable = true;   // false: OpenDisplay fails, as on a machine without graphics
 };
 
 struct RunResult {
@@ -40,6 +42,7 @@ struct RunResult {
   std::vector<Screenshot> shots;  // the script's shots, in order
   Framebuffer finalFrame;
   std::uint64_t endMicros = 0;
+  std::size_t commandsLeft = 0;  // script commands the run ended before reaching
 };
 
 // Resets every platform service, runs `program` on a headless backend fed by `scriptText` until it
