@@ -107,18 +107,19 @@ TEST(PassTurn, ShowsTheMoverWithArmsDownForPlayerOneAndUpForPlayerTwo) {
   ASSERT_EQ(frames.size(), 3u);
   const Framebuffer& one = frames[0];
   const Framebuffer& two = frames[1];
-  // Player 1: lowered arms end at y = 360; nothing at the raised arms' hands.
+  // Player 1: lowered arms end at y = 360; the raised arms that were never drawn are "erased" in
+  // the background colour.
   EXPECT_EQ(one.At(480, 360), Magenta);
   EXPECT_EQ(one.At(520, 360), Magenta);
-  EXPECT_EQ(one.At(470, 320), 0);
-  EXPECT_EQ(one.At(530, 320), 0);
+  EXPECT_EQ(one.At(470, 320), Blue);
+  EXPECT_EQ(one.At(530, 320), Blue);
   // "computer" has 8 characters: shifted by one pixel.
   EXPECT_TRUE(TextStandsAt(one, 481, 250, "computer", Magenta));
   // Player 2: raised arms, the lowered ones erased, the name "Bo" shifted by 4 pixels.
   EXPECT_EQ(two.At(470, 320), Magenta);
   EXPECT_EQ(two.At(530, 320), Magenta);
-  EXPECT_EQ(two.At(480, 360), 0);
-  EXPECT_EQ(two.At(490, 345), 0);
+  EXPECT_EQ(two.At(480, 360), Blue);
+  EXPECT_EQ(two.At(490, 345), Blue);
   EXPECT_TRUE(TextStandsAt(two, 484, 250, "Bo", Magenta));
   // Head, body and legs in both; the figure's place at (500, 300) stays centred.
   for (const Framebuffer* f : {&one, &two}) {

@@ -46,8 +46,28 @@ int Extent(const fontgen::HersheyGlyph& glyph, bool top) {
 
 bool FitsInt8(int value) { return value >= -128 && value <= 127; }
 
+// Roman triplex's J (glyph 3010) comes with equal left and right bearings, which would make the
+// next letter overprint it. A printed glyph without width gets a right bearing as far past its
+// ink as its left bearing lies before it.
+void GiveWidthToFlatGlyphs(std::vector<fontgen::HersheyGlyph>& glyphs) {
+  for (auto& glyph : glyphs) {
+    if (glyph.strokes.empty() || glyph.right > glyph.left) continue;
+    int inkLeft = INT_MAX;
+    int inkRight = INT_MIN;
+    for (const auto& stroke : glyph.strokes) {
+      for (const auto& point : stroke) {
+        inkLeft = std::min(inkLeft, point.x);
+        inkRight = std::max(inkRight, point.x);
+      }
+    }
+    glyph.right = inkRight + std::max(0, inkLeft - glyph.left);
+    if (glyph.right <= glyph.left) glyph.right = glyph.left + 1;
+  }
+}
+
 void WriteStrokeFont(std::ostream& out, const std::string& file, const std::string& prefix,
-                     const std::vector<fontgen::HersheyGlyph>& glyphs) {
+                     std::vector<fontgen::HersheyGlyph> glyphs) {
+  GiveWidthToFlatGlyphs(glyphs);
   if (glyphs.size() < static_cast<std::size_t>(kGlyphCount)) {
     throw InputError(file, "holds " + std::to_string(glyphs.size()) + " glyphs; ASCII 32..126 needs " +
                                std::to_string(kGlyphCount));
@@ -57,12 +77,12 @@ void WriteStrokeFont(std::ostream& out, const std::string& file, const std::stri
     const bool empty = glyph.strokes.empty();
     if (i == 0 && !empty) throw InputError(file, "the first glyph (space) is not blank");
     if (i > 0 && empty) throw InputError(file, "the glyph of ASCII " + std::to_string(kFirstChar + i) + " is blank");
-    if (glyph.right < glyph.left) throw InputError(file, "glyph " + std::to_string(glyph.number) + " has a negative width");
+    if (glyph.right <= glyph.left) throw InputError(file, "glyph " + std::to_string(glyph.number) + " has no width");
   }
-  // A text's top is the top of its capitals and digits; its baseline the foot of the H.
-  int capitalTop = INT_MAX;
-  for (char c = 'A'; c <= 'Z'; ++c) capitalTop = std::min(capitalTop, Extent(glyphs[static_cast<std::size_t>(c - kFirstChar)], true));
-  for (char c = '0'; c <= '9'; ++c) capitalTop = std::min(capitalTop, Extent(glyphs[static_cast<std::size_t>(c - kFirstChar)], true));
+  // A text's top is the highest point of any glyph (brackets, parentheses), so that nothing of a
+  // text is ever drawn above it; its baseline is the foot of the capital H.
+  int top = INT_MAX;
+  for (int i = 1; i < kGlyphCount; ++i) top = std::min(top, Extent(glyphs[static_cast<std::size_t>(i)], true));
   const int baseline = Extent(glyphs[static_cast<std::size_t>('H' - kFirstChar)], false);
 
   std::ostringstream points;
@@ -88,7 +108,7 @@ void WriteStrokeFont(std::ostream& out, const std::string& file, const std::stri
   }
   out << "const StrokePoint " << prefix << "Points[] = {\n" << points.str() << "};\n\n";
   out << "const StrokeGlyph " << prefix << "Glyphs[" << kGlyphCount << "] = {\n" << table.str() << "};\n\n";
-  out << "const StrokeFont " << prefix << "Font = {" << prefix << "Glyphs, " << prefix << "Points, " << capitalTop
+  out << "const StrokeFont " << prefix << "Font = {" << prefix << "Glyphs, " << prefix << "Points, " << top
       << ", " << baseline << "};\n\n";
 }
 
@@ -98,16 +118,22 @@ void Generate(char** argv) {
   out << "// Generated at build time by tools/fontgen.cpp from " << argv[2] << ", " << argv[3] << ", " << argv[4]
       << " and " << argv[5] << "; do not edit.\n";
   out << "#include \"platform/fonts/font_tables.h\"\n\nnamespace platform::fonts {\n\n";
+  fontgen::PsfFont consoleFonts[2];
+  for (int i = 0; i < 2; ++i) {
+    try {
+      consoleFonts[i] = fontgen::ReadPsfFile(argv[2 + i]);
+    } catch (const std::exception& error) {
+      throw InputError(argv[2 + i], error.what());
+    }
+  }
+  // Each console font lacks a few code page 437 characters; the other one lends them.
   const int heights[2] = {8, 16};
   const char* names[2] = {"kGlyphs8x8", "kGlyphs8x16"};
   for (int i = 0; i < 2; ++i) {
-    const std::string file = argv[2 + i];
     try {
-      WriteBitmaps(out, names[i], fontgen::Cp437Bitmaps(fontgen::ReadPsfFile(file), heights[i]), heights[i]);
-    } catch (const InputError&) {
-      throw;
+      WriteBitmaps(out, names[i], fontgen::Cp437Bitmaps(consoleFonts[i], consoleFonts[1 - i], heights[i]), heights[i]);
     } catch (const std::exception& error) {
-      throw InputError(file, error.what());
+      throw InputError(argv[2 + i], error.what());
     }
   }
   // The point and glyph arrays are const, so of internal linkage; only the fonts are seen outside.

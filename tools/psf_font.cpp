@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -134,25 +135,92 @@ PsfFont ReadPsfFile(const std::string& path) {
   return ParsePsf(bytes);
 }
 
-std::vector<std::uint8_t> Cp437Bitmaps(const PsfFont& font, int height) {
-  if (font.width != 8 || font.height != height) {
-    Fail("expected 8 x " + std::to_string(height) + " glyphs, found " + std::to_string(font.width) + " x " +
-         std::to_string(font.height));
+namespace {
+
+// Characters some console fonts draw under a neighbouring code point.
+struct LookAlike {
+  char32_t wanted;
+  char32_t shownBy;
+};
+
+constexpr LookAlike kLookAlikes[] = {
+    {0x25BA, 0x25B6},  // black right-pointing pointer: black right-pointing triangle
+    {0x25C4, 0x25C0},  // black left-pointing pointer: black left-pointing triangle
+};
+
+const std::vector<std::uint8_t>* GlyphFor(const PsfFont& font, char32_t codePoint) {
+  auto found = font.glyphOf.find(codePoint);
+  if (found == font.glyphOf.end()) {
+    for (const LookAlike& alike : kLookAlikes) {
+      if (alike.wanted == codePoint) found = font.glyphOf.find(alike.shownBy);
+    }
   }
+  if (found == font.glyphOf.end()) return nullptr;
+  return &font.glyphs[static_cast<std::size_t>(found->second)];
+}
+
+// One glyph brought from `fromHeight` rows to `height` (half or double). Box-drawing, block and
+// shade characters fill their cell by design, so their rows are doubled or merged in pairs; any
+// other glyph keeps its drawn size, its ink moved to the same relative height in the new cell,
+// unless it is too tall for it and is merged in pairs too.
+std::vector<std::uint8_t> Rescaled(const std::vector<std::uint8_t>& glyph, int fromHeight, int height,
+                                   char32_t codePoint) {
+  if (fromHeight == height) return glyph;
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(height), 0);
+  const auto from = [&](int row) { return glyph[static_cast<std::size_t>(row)]; };
+  int inkTop = fromHeight;
+  int inkBottom = -1;
+  for (int row = 0; row < fromHeight; ++row) {
+    if (from(row) != 0) {
+      inkTop = std::min(inkTop, row);
+      inkBottom = row;
+    }
+  }
+  const bool fillsCell = codePoint >= 0x2500 && codePoint <= 0x259F;
+  const int inkHeight = inkBottom - inkTop + 1;
+  if (inkBottom >= 0 && !fillsCell && inkHeight <= height) {
+    const int middle = ((inkTop + inkBottom) * height + fromHeight) / (2 * fromHeight);
+    const int top = std::clamp(middle - (inkHeight - 1) / 2, 0, height - inkHeight);
+    for (int row = 0; row < inkHeight; ++row) rows[static_cast<std::size_t>(top + row)] = from(inkTop + row);
+  } else if (fromHeight * 2 == height) {
+    for (int row = 0; row < height; ++row) rows[static_cast<std::size_t>(row)] = from(row / 2);
+  } else {
+    for (int row = 0; row < height; ++row) {
+      rows[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(from(2 * row) | from(2 * row + 1));
+    }
+  }
+  return rows;
+}
+
+void RequireEightWide(const PsfFont& font) {
+  if (font.width != 8) Fail("expected glyphs 8 pixels wide, found " + std::to_string(font.width));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Cp437Bitmaps(const PsfFont& font, const PsfFont& other, int height) {
+  RequireEightWide(font);
+  RequireEightWide(other);
+  if (font.height != height) {
+    Fail("expected glyphs " + std::to_string(height) + " pixels high, found " + std::to_string(font.height));
+  }
+  if (other.height * 2 != height && height * 2 != other.height) Fail("the other font's height is not half or double");
   std::vector<std::uint8_t> out(256 * static_cast<std::size_t>(height), 0);
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t codePoint = platform::kCp437ToUnicode[static_cast<std::size_t>(byte)];
-    const auto found = font.glyphOf.find(codePoint);
-    if (found == font.glyphOf.end()) {
-      if (byte == 0) continue;  // NUL shows as a blank cell
+    std::vector<std::uint8_t> rows;
+    if (const auto* own = GlyphFor(font, codePoint)) {
+      rows = Rescaled(*own, height, height, codePoint);
+    } else if (const auto* borrowed = GlyphFor(other, codePoint)) {
+      rows = Rescaled(*borrowed, other.height, height, codePoint);
+    } else if (byte == 0) {
+      continue;  // NUL shows as a blank cell
+    } else {
       char name[16];
       std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
       Fail("no glyph for code page 437 byte " + std::to_string(byte) + " (" + name + ")");
     }
-    const auto& glyph = font.glyphs[static_cast<std::size_t>(found->second)];
-    for (int row = 0; row < height; ++row) {
-      out[static_cast<std::size_t>(byte * height + row)] = glyph[static_cast<std::size_t>(row)];
-    }
+    std::copy(rows.begin(), rows.end(), out.begin() + byte * height);
   }
   return out;
 }

@@ -23,8 +23,10 @@ PsfFont ParsePsf(const std::vector<std::uint8_t>& bytes);
 PsfFont ReadPsfFile(const std::string& path);
 
 // The glyphs of code page 437 bytes 0..255, `height` rows of one byte each, picked through the
-// font's Unicode table. Byte 0 is blank when the font has no glyph for U+0000; any other byte
-// without a glyph, or a font that is not 8 pixels wide and `height` high, throws.
-std::vector<std::uint8_t> Cp437Bitmaps(const PsfFont& font, int height);
+// font's Unicode table. A character the font lacks is taken, in this order, from a look-alike the
+// font has (U+25B6 for U+25BA), from `other` (the console font of the other height, its rows
+// doubled or paired), or left blank for byte 0. Any other gap, or a font that is not 8 pixels
+// wide, throws.
+std::vector<std::uint8_t> Cp437Bitmaps(const PsfFont& font, const PsfFont& other, int height);
 
 }  // namespace fontgen

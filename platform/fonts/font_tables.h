@@ -30,8 +30,8 @@ constexpr int kStrokeGlyphCount = 95;  // ASCII 32..126
 struct StrokeFont {
   const StrokeGlyph* glyphs;  // kStrokeGlyphCount of them, from ASCII 32
   const StrokePoint* points;
-  int capitalTop;  // y of the highest point of the capitals and digits: a text's top
-  int baseline;    // y of the capitals' foot
+  int top;       // y of the highest point of any glyph: a text's top
+  int baseline;  // y of the capitals' foot
 };
 
 extern const StrokeFont kTriplexFont;  // Roman triplex

@@ -10,10 +10,14 @@
 namespace platform::fonts {
 
 // Draws `text` with its top-left corner at (x, y), setting only the glyphs' pixels to `color`.
-// A font other than 0, 1 or 2 draws as font 0 at size 1.
+// A font other than 0, 1 or 2 draws as font 0 at size 1. Font 0 at size n (1..10) draws each
+// pixel as an n × n block; the stroked fonts 1 and 2 take sizes 0..10 (stroke_scale.h), and their
+// top is the highest point any glyph reaches, so no pixel of a text lies above y or left of x.
+// The direction is ignored: every text is horizontal.
 void DrawText(Framebuffer& fb, const TextStyle& style, int x, int y, const std::string& text, int color);
 
-// Extent of a text in pixels, as DrawText would place it.
+// Extent of a text in pixels, as DrawText places it: the width is where a text drawn after it
+// would start; the height runs from the top to the capitals' foot (font 0: the 8-pixel cell).
 int TextWidth(const TextStyle& style, const std::string& text);
 int TextHeight(const TextStyle& style);
 

@@ -23,6 +23,7 @@ bool WritePng(const Framebuffer& frame, const std::string& path) {
   image.width = kScreenWidth;
   image.height = kScreenHeight;
   image.format = PNG_FORMAT_RGB;
+  image.flags = PNG_IMAGE_FLAG_FAST;  // screens of few colours compress well even so
   const bool written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
   png_image_free(&image);
   return written;

@@ -15,7 +15,9 @@ struct ScriptKey {
   Key key{};
   bool isBreak = false;
 
-  friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
+  friend bool operator==(const ScriptKey& a, const ScriptKey& b) {
+    return a.key.character == b.key.character && a.key.scanCode == b.key.scanCode && a.isBreak == b.isBreak;
+  }
 };
 
 // When a command is due. Untimed: at the program's next wait for a key. Timed: at

@@ -1,1 +1,210 @@
-// Placeholder until the SDL backend lands.
+// The SDL backend's waits, events and exit.
+//
+// Every wait handles the window's events, so the window never freezes and closing it ends the
+// program whatever it is doing. The frame is presented from the waits alone: drawing only marks
+// the framebuffer dirty, and a wait presents it once a display frame has passed since the last
+// present, or at once before it blocks for a key.
+#include "platform/sdl/sdl_backend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/framebuffer.h"
+#include "platform/keyboard.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// Delay waits for events until this long before its deadline, then sleeps the rest in one go: an
+// event wait's timeout is counted in whole milliseconds and would overshoot.
+constexpr std::uint64_t kFinalSleepMicros = 1500;
+// A loop that reads the time of day handles events at most this often.
+constexpr std::uint64_t kTimeOfDayPumpMicros = 2000;
+// A loop that reads the same time of day again is waiting for the clock: let it wait off the CPU.
+constexpr std::uint64_t kSameTimeOfDayPauseMicros = 250;
+
+}  // namespace
+
+SdlBackend::SdlBackend() = default;
+
+SdlBackend::~SdlBackend() {
+  audio_.Close();
+  window_.Close();
+  if (videoOpen_) SDL_Quit();
+}
+
+bool SdlBackend::OpenDisplay() {
+  if (videoOpen_) return true;
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  if (!window_.Open()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  SDL_StartTextInput();
+  videoOpen_ = true;
+  audio_.Open();  // a missing audio device leaves the game silent, nothing more
+  return true;
+}
+
+TimeOfDay SdlBackend::ReadTimeOfDay() {
+  const std::uint64_t now = clock_.Now();
+  if (videoOpen_ && now - lastPumpMicros_ >= kTimeOfDayPumpMicros) {
+    lastPumpMicros_ = now;
+    PumpEvents();
+    ShowFrame(false);
+  }
+  const TimeOfDay reading = LocalTimeOfDay();
+  if (SameTime(reading, lastTimeOfDay_)) SleepPrecisely(kSameTimeOfDayPauseMicros);
+  lastTimeOfDay_ = reading;
+  return reading;
+}
+
+void SdlBackend::Sleep(int ms) {
+  const std::uint64_t deadline = clock_.Now() + static_cast<std::uint64_t>(std::max(ms, 0)) * 1000;
+  for (;;) {
+    if (videoOpen_) PumpEvents();
+    std::uint64_t now = clock_.Now();
+    if (now >= deadline) return;
+    // A present that would run past the deadline is left to the next wait.
+    const bool mayShow = deadline - now > presentCostMicros_ + kFinalSleepMicros;
+    if (videoOpen_ && mayShow) {
+      ShowFrame(false);
+      now = clock_.Now();
+      if (now >= deadline) return;
+    }
+    const std::uint64_t remaining = deadline - now;
+    if (!videoOpen_ || remaining <= kFinalSleepMicros) {
+      SleepPrecisely(remaining);
+      continue;
+    }
+    // Wake for an event, ~1.5 ms before the deadline, or when a waiting frame falls due.
+    std::uint64_t until = deadline - kFinalSleepMicros;
+    if (mayShow && window_.NeedsShowing(Screen())) {
+      until = std::min(until, std::max(now, lastPresentMicros_ + window_.FramePeriodMicros()));
+    }
+    const std::uint64_t wait = until - std::min(until, now);
+    if (wait < 1000) {
+      SleepPrecisely(std::max<std::uint64_t>(wait, 100));
+      continue;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(wait / 1000)) == 1) Handle(event);
+  }
+}
+
+void SdlBackend::Poll() {
+  if (!videoOpen_) return;
+  PumpEvents();
+  ShowFrame(false);
+}
+
+void SdlBackend::WaitForKey() {
+  if (!videoOpen_) {
+    SleepPrecisely(10000);  // no window, no keys: the caller waits on, off the CPU
+    return;
+  }
+  PumpEvents();
+  while (Keyboard().Empty() && !Keyboard().BreakPending()) {
+    ShowFrame(true);
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 1) {
+      Handle(event);
+      PumpEvents();
+    } else {
+      SleepPrecisely(1000);
+    }
+  }
+}
+
+void SdlBackend::Exit(int code) {
+  std::fflush(nullptr);
+  audio_.Close();
+  window_.Close();
+  SDL_Quit();
+  std::_Exit(code);
+}
+
+void SdlBackend::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      Exit(0);
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      window_.NoteRepaint();
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      window_.NoteDeviceReset();
+      break;
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT: {
+      const KeyAction action = encoder_.Encode(event);
+      switch (action.kind) {
+        case KeyAction::Kind::kKeys:
+          // A full buffer drops the key, as the PC's did.
+          for (std::size_t i = 0; i < action.count; ++i) Keyboard().Push(action.keys[i]);
+          break;
+        case KeyAction::Kind::kBreak:
+          Keyboard().NoteBreak();
+          break;
+        case KeyAction::Kind::kToggleFullScreen:
+          window_.ToggleFullScreen();
+          break;
+        case KeyAction::Kind::kNone:
+          break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      Exit(0);
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      window_.NoteRepaint();
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      window_.UpdateFramePeriod();
+      window_.NoteRepaint();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) Handle(event);
+}
+
+void SdlBackend::ShowFrame(bool force) {
+  if (!window_.IsOpen() || !window_.NeedsShowing(Screen())) return;
+  const std::uint64_t start = clock_.Now();
+  if (!force && presents_ > 0 && start - lastPresentMicros_ < window_.FramePeriodMicros()) return;
+  window_.Show(Screen());
+  lastPresentMicros_ = clock_.Now();
+  presentCostMicros_ = lastPresentMicros_ - start;
+  ++presents_;
+}
+
+void SdlBackend::SleepPrecisely(std::uint64_t micros) {
+  std::this_thread::sleep_for(std::chrono::microseconds(micros));
+}
+
+}  // namespace platform::sdl

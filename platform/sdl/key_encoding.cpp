@@ -1,0 +1,167 @@
+// The key encoding: which SDL key gives which PC character or scan code.
+//
+// Characters come from text events, so that the keyboard layout, Shift and AltGr decide them as
+// they do in every other program; key presses give only what has no text: Enter, Esc, Backspace,
+// Tab, Ctrl+letter, and the function, cursor and editing keys.
+#include "platform/sdl/key_encoding.h"
+
+#include <cstdint>
+
+#include "platform/cp437.h"
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr std::uint16_t kCtrl = KMOD_LCTRL | KMOD_RCTRL;
+constexpr std::uint16_t kAlt = KMOD_LALT | KMOD_RALT;
+
+KeyAction One(std::uint8_t character, std::uint8_t scanCode = 0) {
+  KeyAction action;
+  action.kind = KeyAction::Kind::kKeys;
+  action.keys[0] = Key{character, scanCode};
+  action.count = 1;
+  return action;
+}
+
+// The PC scan code of a function, cursor or editing key, 0 for any other key. The keypad's keys
+// count only with Num Lock off; with it on they type digits as text.
+std::uint8_t ExtendedScanCode(SDL_Keycode sym, bool numLock) {
+  switch (sym) {
+    case SDLK_F1: return 59;
+    case SDLK_F2: return 60;
+    case SDLK_F3: return 61;
+    case SDLK_F4: return 62;
+    case SDLK_F5: return 63;
+    case SDLK_F6: return 64;
+    case SDLK_F7: return 65;
+    case SDLK_F8: return 66;
+    case SDLK_F9: return 67;
+    case SDLK_F10: return 68;
+    case SDLK_F11: return 133;
+    case SDLK_F12: return 134;
+    case SDLK_HOME: return 71;
+    case SDLK_UP: return 72;
+    case SDLK_PAGEUP: return 73;
+    case SDLK_LEFT: return 75;
+    case SDLK_RIGHT: return 77;
+    case SDLK_END: return 79;
+    case SDLK_DOWN: return 80;
+    case SDLK_PAGEDOWN: return 81;
+    case SDLK_INSERT: return 82;
+    case SDLK_DELETE: return 83;
+    default: break;
+  }
+  if (numLock) return 0;
+  switch (sym) {
+    case SDLK_KP_7: return 71;
+    case SDLK_KP_8: return 72;
+    case SDLK_KP_9: return 73;
+    case SDLK_KP_4: return 75;
+    case SDLK_KP_6: return 77;
+    case SDLK_KP_1: return 79;
+    case SDLK_KP_2: return 80;
+    case SDLK_KP_3: return 81;
+    case SDLK_KP_0: return 82;
+    case SDLK_KP_PERIOD: return 83;
+    default: return 0;
+  }
+}
+
+// Decodes one UTF-8 sequence at `text`, advancing it; U+FFFD for a malformed one.
+char32_t NextCodePoint(const unsigned char*& text) {
+  const unsigned char lead = *text++;
+  if (lead < 0x80) return lead;
+  int extra = 0;
+  char32_t code = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    code = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    code = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    code = lead & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  for (int i = 0; i < extra; ++i) {
+    if ((*text & 0xC0) != 0x80) return 0xFFFD;  // stops before the byte, which starts anew
+    code = (code << 6) | (*text++ & 0x3F);
+  }
+  return code;
+}
+
+}  // namespace
+
+KeyAction KeyEncoder::Encode(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN: return EncodeKeyDown(event.key);
+    case SDL_TEXTINPUT: return EncodeText(event.text.text);
+    default: return {};
+  }
+}
+
+KeyAction KeyEncoder::EncodeKeyDown(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  const std::uint16_t mod = key.keysym.mod;
+  const bool ctrl = (mod & kCtrl) != 0;
+  // Right Alt is AltGr on many layouts, and AltGr is Ctrl+Alt on some systems: both type
+  // characters. Only the left Alt makes a chord.
+  const bool altGr = (mod & KMOD_RALT) != 0 || (mod & KMOD_MODE) != 0;
+  const bool leftAlt = (mod & KMOD_LALT) != 0;
+  swallowText_ = false;
+
+  if (sym == SDLK_CANCEL || (sym == SDLK_PAUSE && ctrl)) {
+    KeyAction action;
+    action.kind = KeyAction::Kind::kBreak;
+    return action;
+  }
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & kAlt) != 0) {
+    KeyAction action;
+    // Held down, the combination would flip the window back and forth.
+    if (key.repeat == 0) action.kind = KeyAction::Kind::kToggleFullScreen;
+    return action;
+  }
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return One(13);
+    case SDLK_ESCAPE: return One(27);
+    case SDLK_BACKSPACE: return One(8);
+    case SDLK_TAB: return One(9);
+    default: break;
+  }
+  if (const std::uint8_t scan = ExtendedScanCode(sym, (mod & KMOD_NUM) != 0); scan != 0) {
+    swallowText_ = true;  // a keypad key with Num Lock off may still send its digit
+    return One(0, scan);
+  }
+  if (ctrl && !altGr) {
+    swallowText_ = true;  // Ctrl+key types nothing of its own
+    if (sym >= SDLK_a && sym <= SDLK_z) return One(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+    return {};
+  }
+  if (leftAlt && !altGr) swallowText_ = true;
+  return {};  // a character key (its text follows), a modifier alone, or a key the PC lacks
+}
+
+KeyAction KeyEncoder::EncodeText(const char* utf8) {
+  KeyAction action;
+  if (swallowText_) {
+    swallowText_ = false;
+    return action;
+  }
+  const auto* text = reinterpret_cast<const unsigned char*>(utf8);
+  const unsigned char* end = text + SDL_TEXTINPUTEVENT_TEXT_SIZE;
+  while (text < end && *text != 0 && action.count < action.keys.size()) {
+    const char32_t code = NextCodePoint(text);
+    if (code < 0x20 || code == 0x7F) continue;  // control characters come as key presses
+    const int byte = UnicodeToCp437(code);
+    if (byte <= 0) continue;  // not in the code page: the PC could not have typed it
+    action.keys[action.count++] = Key{static_cast<std::uint8_t>(byte), 0};
+  }
+  if (action.count > 0) action.kind = KeyAction::Kind::kKeys;
+  return action;
+}
+
+}  // namespace platform::sdl

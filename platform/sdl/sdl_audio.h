@@ -1,0 +1,57 @@
+// The speaker on an SDL audio device: 48 kHz mono signed 16-bit samples from the speaker renderer,
+// fed by changes time-stamped on the program's clock. Without a device the game stays silent.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "platform/sdl/sdl_clock.h"
+#include "platform/speaker.h"
+
+namespace platform::sdl {
+
+// One buffer as it was handed to the device, for measurements.
+struct AudioBlock {
+  std::uint64_t nowMicros = 0;     // when the device asked for it
+  std::uint64_t firstSample = 0;   // index of its first sample since the device started
+  const std::int16_t* samples = nullptr;
+  std::size_t count = 0;
+};
+
+class AudioOut {
+ public:
+  static constexpr int kSampleRate = 48000;
+  // 8 ms: a whole number of milliseconds, so SDL's disk and dummy drivers, which sleep whole
+  // milliseconds between buffers, keep pace with the clock.
+  static constexpr int kBufferFrames = 384;
+
+  explicit AudioOut(const MicrosClock& clock) : clock_(clock) {}
+  AudioOut(const AudioOut&) = delete;
+  AudioOut& operator=(const AudioOut&) = delete;
+  ~AudioOut() { Close(); }
+
+  // Opens the default device and starts it; false, and silent from then on, when there is none.
+  bool Open();
+  void Close();
+  bool IsOpen() const { return device_ != 0; }
+
+  // The speaker changes now (divisor 0: silence).
+  void Set(std::uint32_t divisor);
+
+  // Called on the audio thread after each buffer is rendered; for the benchmarks.
+  void SetObserver(std::function<void(const AudioBlock&)> observer);
+
+ private:
+  static void Callback(void* self, Uint8* stream, int length);
+  void Fill(std::int16_t* out, std::size_t count);
+
+  const MicrosClock& clock_;
+  SDL_AudioDeviceID device_ = 0;
+  Speaker speaker_{SpeakerConfig{}};
+  std::function<void(const AudioBlock&)> observer_;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,163 @@
+// The speaker's square wave and the clock that places its changes on the device's samples.
+//
+// The wave is the PC speaker's: the timer's input clock divided by a whole number, a symmetric
+// square. Its edges are band-limited with polyBLEP (a two-sample correction around each jump), so
+// a 10 kHz click does not alias into a rasp at 48 kHz. Starts and stops fade over a fraction of a
+// millisecond instead of jumping to or from full level, which is what makes a speaker crack.
+#include "platform/speaker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+namespace {
+
+// polyBLEP residual of a unit upward jump at phase 0, for a wave advancing `dt` cycles a sample.
+double PolyBlep(double t, double dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0;
+  }
+  if (t > 1.0 - dt) {
+    t = (t - 1.0) / dt;
+    return t * t + t + t + 1.0;
+  }
+  return 0.0;
+}
+
+SpeakerConfig Checked(SpeakerConfig config) {
+  config.sampleRate = std::max(config.sampleRate, 1);
+  config.latencySamples = std::max(config.latencySamples, 0);
+  config.rampSamples = std::max(config.rampSamples, 1);
+  config.minToneSamples = std::max(config.minToneSamples, 0);
+  return config;
+}
+
+// A later reading this far past the relation is a stall (or the device's late start), not jitter.
+constexpr double kStallMicros = 20000.0;
+// A later reading moves the relation by this share of the difference per callback...
+constexpr double kFollowShare = 1.0 / 16.0;
+// ...but never faster than this share of the time the callback covers.
+constexpr double kMaxSlew = 0.02;
+
+}  // namespace
+
+SquareWave::SquareWave(const SpeakerConfig& config) : config_(Checked(config)) {}
+
+void SquareWave::Schedule(std::uint64_t at, std::uint32_t divisor) {
+  at = std::max({at, position_, lastAt_});
+  lastAt_ = at;
+  if (count_ == kCapacity) {
+    changes_[(head_ + count_ - 1) % kCapacity] = {at, divisor};
+    return;
+  }
+  changes_[(head_ + count_) % kCapacity] = {at, divisor};
+  ++count_;
+}
+
+void SquareWave::Apply(std::uint32_t divisor) {
+  if (divisor != 0) {
+    if (!rising_ && level_ == 0) phase_ = 0;  // a tone from silence starts on its rising edge
+    // A change of pitch keeps the phase: consecutive tones join without a gap or a click.
+    increment_ = static_cast<double>(kTimerHz) / divisor / config_.sampleRate;
+    rising_ = true;
+    toneStart_ = position_;
+    stopPending_ = false;
+    return;
+  }
+  if (!rising_) return;
+  const std::uint64_t earliest = toneStart_ + static_cast<std::uint64_t>(config_.minToneSamples);
+  if (earliest <= position_) {
+    rising_ = false;
+  } else {
+    stopPending_ = true;
+    stopAt_ = earliest;
+  }
+}
+
+float SquareWave::NextSample() {
+  if (rising_) {
+    level_ = std::min(level_ + 1, config_.rampSamples);
+  } else {
+    level_ = std::max(level_ - 1, 0);
+  }
+  if (level_ == 0) {
+    phase_ = 0;
+    return 0.0f;
+  }
+  double value = 0.0;
+  // Above half the sample rate the wave cannot be represented; such a pitch is inaudible anyway.
+  if (increment_ < 0.5) {
+    value = phase_ < 0.5 ? 1.0 : -1.0;
+    value += PolyBlep(phase_, increment_);
+    value -= PolyBlep(std::fmod(phase_ + 0.5, 1.0), increment_);
+  }
+  phase_ += increment_;
+  phase_ -= std::floor(phase_);
+  return static_cast<float>(value * config_.amplitude * level_ / config_.rampSamples);
+}
+
+void SquareWave::Render(float* out, std::size_t count) {
+  if (Idle()) {
+    std::memset(out, 0, count * sizeof(float));
+    position_ += count;
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    while (count_ > 0 && changes_[head_].at <= position_) {
+      Apply(changes_[head_].divisor);
+      head_ = (head_ + 1) % kCapacity;
+      --count_;
+    }
+    if (stopPending_ && stopAt_ <= position_) {
+      stopPending_ = false;
+      rising_ = false;
+    }
+    out[i] = NextSample();
+    ++position_;
+  }
+}
+
+void SampleClock::Start(std::uint64_t nowMicros) {
+  base_ = static_cast<double>(nowMicros);
+  observed_ = false;
+  lastPosition_ = 0;
+}
+
+void SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t position) {
+  const double reading =
+      static_cast<double>(nowMicros) - static_cast<double>(position) * 1e6 / config_.sampleRate;
+  const double difference = reading - base_;
+  if (!observed_ || difference < 0.0 || difference > kStallMicros) {
+    base_ = reading;
+  } else {
+    const double covered = static_cast<double>(position - lastPosition_) * 1e6 / config_.sampleRate;
+    base_ += std::min(difference * kFollowShare, covered * kMaxSlew);
+  }
+  observed_ = true;
+  lastPosition_ = position;
+}
+
+std::int64_t SampleClock::SampleFor(std::uint64_t micros) const {
+  const double offset = (static_cast<double>(micros) - base_) * config_.sampleRate / 1e6;
+  return static_cast<std::int64_t>(std::llround(offset)) + config_.latencySamples;
+}
+
+Speaker::Speaker(const SpeakerConfig& config)
+    : config_(Checked(config)), clock_(config_), wave_(config_) {}
+
+void Speaker::Post(std::uint64_t micros, std::uint32_t divisor) {
+  const std::int64_t sample = clock_.SampleFor(micros);
+  wave_.Schedule(static_cast<std::uint64_t>(std::max<std::int64_t>(sample, 0)), divisor);
+}
+
+void Speaker::Render(std::uint64_t nowMicros, float* out, std::size_t count) {
+  clock_.Observe(nowMicros, wave_.Position());
+  wave_.Render(out, count);
+}
+
+}  // namespace platform
