@@ -59,6 +59,18 @@ void SquareWave::Schedule(std::uint64_t at, std::uint32_t divisor) {
   ++count_;
 }
 
+void SquareWave::Advance(std::int64_t samples) {
+  const auto earlier = [&](std::uint64_t at) {
+    const std::int64_t moved = static_cast<std::int64_t>(at) - samples;
+    return std::max(position_, static_cast<std::uint64_t>(std::max<std::int64_t>(moved, 0)));
+  };
+  for (std::size_t i = 0; i < count_; ++i) {
+    Change& change = changes_[(head_ + i) % kCapacity];
+    change.at = earlier(change.at);
+  }
+  lastAt_ = earlier(lastAt_);
+}
+
 void SquareWave::Apply(std::uint32_t divisor) {
   if (divisor != 0) {
     if (!rising_ && level_ == 0) phase_ = 0;  // a tone from silence starts on its rising edge
@@ -128,18 +140,23 @@ void SampleClock::Start(std::uint64_t nowMicros) {
   lastPosition_ = 0;
 }
 
-void SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t position) {
+std::int64_t SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t position) {
   const double reading =
       static_cast<double>(nowMicros) - static_cast<double>(position) * 1e6 / config_.sampleRate;
   const double difference = reading - base_;
-  if (!observed_ || difference < 0.0 || difference > kStallMicros) {
+  std::int64_t moved = 0;
+  if (difference < 0.0) {
+    base_ = reading;  // the device asks early: follow at once, or a change could land too late
+  } else if (!observed_ || difference > kStallMicros) {
     base_ = reading;
+    moved = static_cast<std::int64_t>(std::llround(difference * config_.sampleRate / 1e6));
   } else {
     const double covered = static_cast<double>(position - lastPosition_) * 1e6 / config_.sampleRate;
     base_ += std::min(difference * kFollowShare, covered * kMaxSlew);
   }
   observed_ = true;
   lastPosition_ = position;
+  return moved;
 }
 
 std::int64_t SampleClock::SampleFor(std::uint64_t micros) const {
@@ -156,7 +173,7 @@ void Speaker::Post(std::uint64_t micros, std::uint32_t divisor) {
 }
 
 void Speaker::Render(std::uint64_t nowMicros, float* out, std::size_t count) {
-  clock_.Observe(nowMicros, wave_.Position());
+  if (const std::int64_t moved = clock_.Observe(nowMicros, wave_.Position()); moved != 0) wave_.Advance(moved);
   wave_.Render(out, count);
 }
 

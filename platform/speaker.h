@@ -35,6 +35,8 @@ class SquareWave {
   void Render(float* out, std::size_t count);
 
   std::uint64_t Position() const { return position_; }
+  // Moves every waiting change `samples` earlier (never before the next sample to render).
+  void Advance(std::int64_t samples);
   // Silent, no fade under way and nothing scheduled: the next samples are all 0.
   bool Idle() const { return level_ == 0 && !rising_ && count_ == 0; }
 
@@ -76,8 +78,11 @@ class SampleClock {
 
   // Before the device runs: sample 0 is expected at `nowMicros`.
   void Start(std::uint64_t nowMicros);
-  // The device asks, at `nowMicros`, for the samples from `position` on.
-  void Observe(std::uint64_t nowMicros, std::uint64_t position);
+  // The device asks, at `nowMicros`, for the samples from `position` on. Returns how many samples
+  // earlier the changes already mapped now belong: after a stall (or the device's late start) the
+  // relation jumps, and a change made during the stall is due when the device resumes, not a
+  // stall's length later. 0 otherwise.
+  std::int64_t Observe(std::uint64_t nowMicros, std::uint64_t position);
   // The sample at which a change made at program time `micros` is played.
   std::int64_t SampleFor(std::uint64_t micros) const;
 

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"at 1500\nshot s", {Timing{true, true, 1500, 0}}},
         TimingCase{"wait 100\n# between\n\nwait 200\nkey a", {Timing{true, false, 0, 300}}},
         TimingCase{"wait 100\nat 500\nwait 20\nkey a", {Timing{true, true, 500, 20}}},
-        TimingCase{"# only a comment\n", {}}));
+        TimingCase{"# only a comment\n", {}}, TimingCase{"\xEF\xBB\xBFkey a\r\nkey b\r\n", {Timing{}, Timing{}}}));
 
 TEST(Script, ShotKeepsItsNameAndLine) {
   const auto commands = ParseScript("\n# pictures\nshot board-5x5_a.1\n");

@@ -91,7 +91,9 @@ TEST(ValidateLine, RefusesWithItsMessageAndAcceptsTheRest) {
       SetTextStyle(DefaultFont, 0, 1);
       result = ValidateLine(At(c.first), At(c.second));
       // The key that ended a refusal is left for the next prompt.
-      if (!result) EXPECT_EQ(ReadKey(), 'x');
+      if (!result) {
+        EXPECT_EQ(ReadKey(), 'x');
+      }
     });
     EXPECT_EQ(result, c.verdict == Verdict::Accepted);
     if (c.verdict == Verdict::Accepted) {

@@ -172,7 +172,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text) {
   Timing pending;
   int pendingLine = 0;
   int line = 0;
-  std::size_t start = 0;
+  std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark some editors write
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
