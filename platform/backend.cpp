@@ -12,6 +12,8 @@ Backend* installed = nullptr;
 
 void InstallBackend(Backend* backend) { installed = backend; }
 
+Backend* InstalledBackend() { return installed; }
+
 Backend& CurrentBackend() {
   if (installed == nullptr) {
     std::fputs("korvanel: no platform backend installed\n", stderr);

@@ -47,5 +47,7 @@ class Backend {
 // The backend every service goes through. Installed once by the program's entry point (or by a test).
 void InstallBackend(Backend* backend);
 Backend& CurrentBackend();
+// The installed backend, or null: for code that installs another for a while and gives it back.
+Backend* InstalledBackend();
 
 }  // namespace platform

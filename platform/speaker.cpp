@@ -31,6 +31,7 @@ double PolyBlep(double t, double dt) {
 
 SpeakerConfig Checked(SpeakerConfig config) {
   config.sampleRate = std::max(config.sampleRate, 1);
+  config.bufferSamples = std::max(config.bufferSamples, 1);
   config.latencySamples = std::max(config.latencySamples, 0);
   config.rampSamples = std::max(config.rampSamples, 1);
   config.minToneSamples = std::max(config.minToneSamples, 0);
@@ -145,14 +146,16 @@ std::int64_t SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t positio
       static_cast<double>(nowMicros) - static_cast<double>(position) * 1e6 / config_.sampleRate;
   const double difference = reading - base_;
   std::int64_t moved = 0;
-  if (difference < 0.0) {
-    base_ = reading;  // the device asks early: follow at once, or a change could land too late
-  } else if (!observed_ || difference > kStallMicros) {
+  if (!observed_ || difference > kStallMicros) {
+    if (difference > 0.0) moved = static_cast<std::int64_t>(std::llround(difference * config_.sampleRate / 1e6));
     base_ = reading;
-    moved = static_cast<std::int64_t>(std::llround(difference * config_.sampleRate / 1e6));
   } else {
     const double covered = static_cast<double>(position - lastPosition_) * 1e6 / config_.sampleRate;
-    base_ += std::min(difference * kFollowShare, covered * kMaxSlew);
+    base_ += std::clamp(difference * kFollowShare, -covered * kMaxSlew, covered * kMaxSlew);
+    // A change posted after this reading maps at least `latency` past this buffer's start; it must
+    // fall at or after the next buffer's.
+    const double room = static_cast<double>(config_.latencySamples - config_.bufferSamples) * 1e6 / config_.sampleRate;
+    base_ = std::min(base_, reading + std::max(room, 0.0));
   }
   observed_ = true;
   lastPosition_ = position;

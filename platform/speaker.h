@@ -11,8 +11,9 @@ namespace platform {
 
 struct SpeakerConfig {
   int sampleRate = 48000;
-  // How far behind the program's clock a change is played. It must exceed the device's buffer
-  // (plus the callback's jitter), so that a change made just after a buffer was rendered is still
+  int bufferSamples = 384;  // what the device asks for at a time
+  // How far behind the program's clock a change is played. The part beyond one buffer is the room
+  // the device's timing has to vary: a change made just after a buffer was rendered must still be
   // in time for the next one.
   int latencySamples = 480;
   float amplitude = 0.25f;     // of full scale
@@ -68,10 +69,10 @@ class SquareWave {
 
 // The relation between the program's clock and the device's sample clock. Each time the device
 // asks for samples, the time it asks and the index of the first sample it wants give one reading
-// of where sample 0 lies on the program's clock. The relation follows the earliest of these
-// readings at once (a device that asks early would otherwise find changes already past) and later
-// ones gently, so that callback jitter does not move the tones and a device clock that drifts
-// (or a stall) is caught up with.
+// of where sample 0 lies on the program's clock. The relation follows the readings gently, so
+// that callback jitter does not move the tones while a device clock that drifts is followed; it
+// never lags a reading by more than the latency's room beyond one buffer, so that no change can
+// be too late for the next buffer; and after a stall it jumps.
 class SampleClock {
  public:
   explicit SampleClock(const SpeakerConfig& config) : config_(config) {}

@@ -156,7 +156,7 @@ TEST(ErrorFlash, RedBarWithToneThenClearedInColourZero) {
     EXPECT_EQ(shown.r, platform::kPalette[static_cast<std::size_t>(background)].r);
     EXPECT_EQ(shown.b, platform::kPalette[static_cast<std::size_t>(background)].b);
     ASSERT_EQ(run.tones.size(), 1u);
-    EXPECT_EQ(run.tones[0].requestedHz, 220);
+    EXPECT_EQ(run.tones[0].hz, 220);
     EXPECT_EQ(run.tones[0].startMicros, 0u);
     EXPECT_EQ(run.tones[0].endMicros, 200'000u);
     EXPECT_EQ(run.endMicros, 800'000u);
@@ -204,7 +204,7 @@ TEST(ReadSpot, AcceptsOnlySpotsOfTheBoard) {
     EXPECT_EQ(letter, c.letter < 0 ? 99 : c.letter);
     EXPECT_EQ(number, c.number < 0 ? 99 : c.number);
     EXPECT_EQ(static_cast<int>(run.tones.size()), c.refusals);
-    for (const auto& tone : run.tones) EXPECT_EQ(tone.requestedHz, 220);
+    for (const auto& tone : run.tones) EXPECT_EQ(tone.hz, 220);
   }
 }
 

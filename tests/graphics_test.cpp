@@ -173,6 +173,19 @@ const PixelCase kPixelCases[] = {
       "..f...f..",
       "...fff...",
       "........."}},
+    {"circle of radius 4",
+     [] { SetColor(15); Circle(5, 5, 4); }, 0, 0,
+     {"...........",
+      "....fff....",
+      "..ff...ff..",
+      "..f.....f..",
+      ".f.......f.",
+      ".f.......f.",
+      ".f.......f.",
+      "..f.....f..",
+      "..ff...ff..",
+      "....fff....",
+      "..........."}},
     {"circle of radius 0 is its centre",
      [] { SetColor(15); Circle(1, 1, 0); }, 0, 0,
      {"...",
@@ -180,6 +193,11 @@ const PixelCase kPixelCases[] = {
       "..."}},
 
     // Arcs: counter-clockwise from 3 o'clock with y growing downwards, both end angles included.
+    {"arc of radius 0 is its centre, whatever the angles",
+     [] { SetColor(15); Arc(1, 1, 90, 180, 0); }, 0, 0,
+     {"...",
+      ".f.",
+      "..."}},
     {"arc across 0 degrees, 315 to 45",
      [] { SetColor(15); Arc(4, 4, 315, 45, 3); }, 0, 0,
      {".........",
@@ -461,6 +479,7 @@ class TextStyleTest : public GraphicsTest, public ::testing::WithParamInterface<
 
 TEST_P(TextStyleTest, SetsFontAndSize) {
   const TextStyleCase& c = GetParam();
+  SetTextStyle(TriplexFont, 0, 7);  // so that a size left over from before would show
   SetTextStyle(c.font, 0, c.size);
   EXPECT_EQ(Fb().textStyle.font, c.wantFont);
   EXPECT_EQ(Fb().textStyle.size, c.wantSize);

@@ -329,7 +329,7 @@ TEST_P(ToneLog, RecordsEachToneOnTheClock) {
   const auto run = headless::Run("", GetParam().program);
   std::vector<std::vector<std::uint64_t>> tones;
   for (const auto& t : run.tones) {
-    tones.push_back({t.startMicros, t.endMicros, t.divisor, static_cast<std::uint64_t>(t.requestedHz)});
+    tones.push_back({t.startMicros, t.endMicros, t.divisor, static_cast<std::uint64_t>(t.hz)});
   }
   EXPECT_EQ(tones, GetParam().tones);
 }

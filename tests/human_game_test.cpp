@@ -77,8 +77,8 @@ TEST(HumanGame, ATied5x5GameFromWelcomeToEsc) {
   // Tones: three refusals, eight closing moves with their two tones each, nothing else.
   int errorTones = 0, boxTones = 0;
   for (const auto& tone : run.tones) {
-    if (tone.requestedHz == 220) ++errorTones;
-    if (tone.requestedHz == 100 || tone.requestedHz == 150) ++boxTones;
+    if (tone.hz == 220) ++errorTones;
+    if (tone.hz == 100 || tone.hz == 150) ++boxTones;
   }
   EXPECT_EQ(errorTones, 3);
   EXPECT_EQ(boxTones, 2 * 8);  // columns B and D: four double boxes each; E4-E5 closes nothing

@@ -101,6 +101,9 @@ struct EditCase {
   std::string line;  // the whole line, which the next Ctrl-D and Ctrl-F retype
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+
 class ReadLnEditing : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(ReadLnEditing, GivesTheEditedLine) {

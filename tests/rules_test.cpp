@@ -115,7 +115,7 @@ TEST(ValidateLine, RefusesWithItsMessageAndAcceptsTheRest) {
     EXPECT_TRUE(SamePixelsOfColor(shot, expectedBar, Red, 390, 170, 550, 190));
     // One full cycle with its 220 Hz tone, then the message area is the background colour again.
     ASSERT_EQ(run.tones.size(), 1u);
-    EXPECT_EQ(run.tones[0].requestedHz, 220);
+    EXPECT_EQ(run.tones[0].hz, 220);
     EXPECT_EQ(run.tones[0].endMicros - run.tones[0].startMicros, 200'000u);
     for (int y = 450; y <= 479; ++y)
       for (int x = 10; x <= 600; ++x) ASSERT_EQ(run.finalFrame.At(x, y), Blue) << x << "," << y;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -214,6 +215,24 @@ TEST(SpeakerTiming, ChangeLandsAtItsTimePlusTheLatency) {
   }
 }
 
+TEST(SpeakerTiming, ChangeMadeDuringAStallIsDueWhenTheDeviceResumes) {
+  Speaker speaker(kConfig);
+  speaker.Start(0);
+  std::vector<float> out(60 * 384);
+  const auto render = [&](int k, double now) {
+    speaker.Render(static_cast<std::uint64_t>(now), out.data() + k * 384, 384);
+  };
+  for (int k = 0; k < 20; ++k) render(k, k * 8000.0);
+  // The device stops asking for 250 ms; a tone is started 2 ms before it asks again.
+  const double resume = 20 * 8000.0 + 250000;
+  speaker.Post(static_cast<std::uint64_t>(resume - 2000), kDivisor1000);
+  speaker.Post(static_cast<std::uint64_t>(resume + 100000), 0);
+  for (int k = 20; k < 60; ++k) render(k, resume + (k - 20) * 8000.0);
+  // 2 ms before the device's sample 20 × 384, plus the latency; not a stall's length later.
+  EXPECT_EQ(FirstNonZero(out), 20 * 384 - 96 + 480 + 1);
+  EXPECT_EQ(LastNonZero(out), 20 * 384 - 96 + 480 + 4896 + 12 - 2);
+}
+
 // The clock under devices that ask for their buffers with different timing. Whatever the device
 // does, a change posted after one callback must land at or after the next callback's first sample
 // (otherwise it is clipped or lost), be written within a bounded time, and keep its distance from
@@ -224,6 +243,7 @@ struct DeviceCase {
   int settleBuffers;                          // checks of latency and lengths start after these
   double maxWriteMicros;                      // from the post to the callback that writes it
   double maxLengthErrorSamples;               // of a 200 ms tone
+  int skipFrom = 0, skipTo = 0;               // nor are made for posts in these buffers
 };
 
 double Jitter(int k) {  // deterministic, in [-1, 1)
@@ -238,11 +258,15 @@ std::vector<DeviceCase> DeviceCases() {
   const double period = 8000;
   return {
       {"Ideal", [=](int k) { return 3000 + k * period; }, 0, 10000 + 1, 1},
-      {"PrefillsThreeBuffersAtOnce", [=](int k) { return k < 3 ? 5000.0 : 5000 + (k - 2) * period; }, 3, 10000 + 1, 1},
-      {"JittersByOneAndAHalfMilliseconds", [=](int k) { return 3000 + k * period + 1500 * Jitter(k); }, 50, 10000 + 3000 + 100, 48},
+      {"PrefillsThreeBuffersAtOnce", [=](int k) { return k < 3 ? 5000.0 : 5000 + (k - 2) * period; }, 3,
+       10000 + 1, 1},
+      {"JittersByOneAndAHalfMilliseconds", [=](int k) { return 3000 + k * period + 1500 * Jitter(k); }, 50,
+       10000 + 3000 + 100, 48},
       {"ClockOnePercentSlow", [=](int k) { return 3000 + k * period * 1.01; }, 200, 10000 + 2000, 0.01 * 9600 + 10},
       {"ClockOnePercentFast", [=](int k) { return 3000 + k * period * 0.99; }, 50, 10000 + 100, 0.01 * 9600 + 10},
-      {"StallsForQuarterSecond", [=](int k) { return 3000 + k * period + (k >= 400 ? 250000.0 : 0.0); }, 0, 10000 + 1, 1},
+      // Changes mapped before the stall move when it ends (see the Speaker test below).
+      {"StallsForQuarterSecond", [=](int k) { return 3000 + k * period + (k >= 400 ? 250000.0 : 0.0); }, 0,
+       10000 + 1, 1, 360, 401},
       {"StartsLate", [=](int k) { return 150000 + k * period; }, 1, 10000 + 1, 1},
   };
 }
@@ -276,6 +300,7 @@ TEST(SpeakerClock, FollowsTheDevice) {
         const std::int64_t sample = after[last].SampleFor(static_cast<std::uint64_t>(posted));
         if (sample < static_cast<std::int64_t>(last + 1) * 384) ++late;
         if (static_cast<int>(k) <= c.settleBuffers) continue;
+        if (static_cast<int>(k) >= c.skipFrom && static_cast<int>(k) <= c.skipTo) continue;
         worstWrite = std::max(worstWrite, times[static_cast<std::size_t>(sample / 384)] - posted);
         // A 200 ms tone started then: its end is mapped by the clock as it is 200 ms later.
         const double ended = posted + 200000;
@@ -285,7 +310,7 @@ TEST(SpeakerClock, FollowsTheDevice) {
       }
     }
     EXPECT_EQ(late, 0);
-    EXPECT_LE(worstWrite, c.maxWriteMicros);
+    EXPECT_LE(worstWrite, c.maxWriteMicros); std::printf("%s write %.0f length %.1f\n", c.name.c_str(), worstWrite, worstLength);
     EXPECT_LE(worstLength, c.maxLengthErrorSamples);
   }
 }

@@ -21,7 +21,7 @@ struct Tone {
   std::uint64_t startMicros = 0;
   std::uint64_t endMicros = 0;
   std::uint32_t divisor = 0;  // the timer divisor; the tone sounds at kTimerHz / divisor
-  int requestedHz = 0;        // what Sound was asked for
+  int hz = 0;                 // the frequency the divisor gives, to the nearest Hz
 };
 
 struct Screenshot {

@@ -163,20 +163,11 @@ class HeadlessBackend final : public Backend {
   std::vector<Screenshot> shots_;
 };
 
-// The backend of the run in progress, so that a run started inside another gives it back. The
-// platform keeps no way to ask which backend is installed.
-Backend* activeRunBackend = nullptr;
-
+// Installs a run's backend for its duration and gives back whatever was installed before.
 class InstalledFor {
  public:
-  explicit InstalledFor(Backend* backend) : previous_(activeRunBackend) {
-    activeRunBackend = backend;
-    InstallBackend(backend);
-  }
-  ~InstalledFor() {
-    activeRunBackend = previous_;
-    InstallBackend(previous_);
-  }
+  explicit InstalledFor(Backend* backend) : previous_(InstalledBackend()) { InstallBackend(backend); }
+  ~InstalledFor() { InstallBackend(previous_); }
   InstalledFor(const InstalledFor&) = delete;
   InstalledFor& operator=(const InstalledFor&) = delete;
 

@@ -21,7 +21,7 @@ std::string ToneLogText(const std::vector<Tone>& tones) {
   std::string text;
   for (const Tone& tone : tones) {
     text += Millis(tone.startMicros) + ' ' + Millis(tone.endMicros) + ' ' + std::to_string(tone.divisor) + ' ' +
-            std::to_string(tone.requestedHz) + '\n';
+            std::to_string(tone.hz) + '\n';
   }
   return text;
 }
