@@ -63,11 +63,14 @@ bool CandidateIsSafe(std::uint8_t orientation) {
 bool HasUndrawnLine(std::uint8_t orientation) {
   const GameState& s = State();
   const int n = s.BoardSize;
-  for (int l = 0; l <= n - 1; ++l) {
-    for (int number = 1; number <= n; ++number) {
-      if (orientation == kVertical && number <= n - 1 && s.VerticalLines[l][number] == 0) return true;
-      if (orientation == kHorizontal && l <= n - 2 && s.HorizontalLines[l][number] == 0) return true;
-    }
+  if (orientation == kVertical) {
+    for (int l = 0; l <= n - 1; ++l)
+      for (int number = 1; number <= n - 1; ++number)
+        if (s.VerticalLines[l][number] == 0) return true;
+  } else {
+    for (int l = 0; l <= n - 2; ++l)
+      for (int number = 1; number <= n; ++number)
+        if (s.HorizontalLines[l][number] == 0) return true;
   }
   return false;
 }
@@ -108,6 +111,7 @@ void ComputerMove() {
   PlayRandomSafeLine(orientation);
 }
 
+// One reseed per call; a line already on the board is drawn for again from the same sequence.
 void PickRandomLine(std::uint8_t Orientation) {
   GameState& s = State();
   const int n = s.BoardSize;
@@ -117,14 +121,14 @@ void PickRandomLine(std::uint8_t Orientation) {
     const int b = Random(n) + 1;
     const int d = Random(2);
     if (Orientation == kVertical) {
-      // SecondSpot is the drawn row; FirstSpot its neighbour, turned back inside at the edges.
+      // b is SecondSpot's row; FirstSpot is its neighbour in direction d, turned back at the edges.
       int other = d == 0 ? b - 1 : b + 1;
       if (other < 1) other = 2;
       if (other > n) other = n - 1;
       SetLine(At(a, other), At(a, b));
       if (s.VerticalLines[a][std::min(b, other)] == 0) return;
     } else {
-      // FirstSpot is the drawn column; SecondSpot its neighbour, turned back inside at the edges.
+      // a is FirstSpot's column; SecondSpot is its neighbour in direction d, turned back at the edges.
       int other = d == 0 ? a - 1 : a + 1;
       if (other < 0) other = 1;
       if (other > n - 1) other = n - 2;

@@ -22,7 +22,20 @@ struct Fill {
   int ColorAt(int x, int y) const {
     return ((rows[static_cast<std::size_t>(y & 7)] >> (7 - (x & 7))) & 1) != 0 ? color : 0;
   }
+
+  // The colours of row y at x mod 8 = 0 … 7, for loops that fill a run of pixels.
+  std::array<std::uint8_t, 8> RowColors(int y) const {
+    std::array<std::uint8_t, 8> colors{};
+    for (int i = 0; i < 8; ++i) colors[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ColorAt(i, y));
+    return colors;
+  }
 };
+
+// Fills the pixels x1 … x2 of row y with the fill, through Framebuffer::Set.
+inline void FillRun(Framebuffer& fb, const Fill& fill, int y, int x1, int x2) {
+  const auto colors = fill.RowColors(y);
+  for (int x = x1; x <= x2; ++x) fb.Set(x, y, colors[static_cast<std::size_t>(x & 7)]);
+}
 
 // The fill that SetFillStyle has set, looked up once per shape rather than once per pixel.
 Fill CurrentFill(const Framebuffer& fb);

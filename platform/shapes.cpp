@@ -19,9 +19,7 @@ void Bar(int x1, int y1, int x2, int y2) {
   const int top = std::max(std::min(y1, y2), 0);
   const int bottom = std::min(std::max(y1, y2), platform::kScreenHeight - 1);
   const auto fill = platform::graphics::CurrentFill(fb);
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) fb.Set(x, y, fill.ColorAt(x, y));
-  }
+  for (int y = top; y <= bottom; ++y) platform::graphics::FillRun(fb, fill, y, left, right);
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {

@@ -45,6 +45,8 @@ std::string Played() {
   return LineName(s.FirstSpot, s.SecondSpot, s.BoardSize);
 }
 
+bool IsVertical(const std::string& name) { return name[0] == name[3]; }
+
 std::string PlayedInOrder() { return OrderedName(State().FirstSpot, State().SecondSpot); }
 
 void PutCandidate(const std::string& line, bool reversed) {
@@ -234,9 +236,16 @@ TEST(ComputerMove, TakesClosingLinesThenSafeLinesThenAnyLine) {
     const GameState start = State();
     const std::set<std::string> allowed =
         c.lines ? Names(c.lines) : UndrawnLines(start, [](const Line&) { return true; });
+    // The position is what its row says it is.
+    const auto safe = UndrawnLines(start, [&](const Line& l) { return IsSafe(start, l); });
     ASSERT_EQ(UndrawnLines(start, [&](const Line& l) { return Closes(start, l); }).empty(),
-              c.expect != Expect::kClosing)
-        << "the position does not fit its row";
+              c.expect != Expect::kClosing);
+    if (c.expect == Expect::kSafeNoCoin) {
+      ASSERT_EQ(safe, allowed);
+    }
+    if (c.expect == Expect::kAnyLine) {
+      ASSERT_TRUE(safe.empty());
+    }
     std::set<std::string> seen;
     std::set<int> coins;
     for (int k = 0; k < kStarts; ++k) {
@@ -258,10 +267,7 @@ TEST(ComputerMove, TakesClosingLinesThenSafeLinesThenAnyLine) {
         case Expect::kSafeNoCoin:
         case Expect::kSafeCoin: {
           const bool coin = c.expect == Expect::kSafeCoin;
-          const std::uint8_t orientation = ParseLine(*allowed.begin()).first.Letter ==
-                                                   ParseLine(*allowed.begin()).second.Letter
-                                               ? kVertical
-                                               : kHorizontal;
+          const std::uint8_t orientation = IsVertical(*allowed.begin()) ? kVertical : kHorizontal;
           std::string reference;
           State() = start;
           const std::uint64_t referenceReadings =
@@ -286,7 +292,7 @@ TEST(ComputerMove, TakesClosingLinesThenSafeLinesThenAnyLine) {
     if (c.expect == Expect::kSafeCoin) {
       bool vertical = false;
       bool horizontal = false;
-      for (const std::string& l : seen) (l[0] == l[3] ? vertical : horizontal) = true;
+      for (const std::string& l : seen) (IsVertical(l) ? vertical : horizontal) = true;
       EXPECT_TRUE(vertical && horizontal) << "the coin never turned";
     }
     if (c.expect == Expect::kAnyLine) {

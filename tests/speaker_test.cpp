@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -257,17 +256,21 @@ double Jitter(int k) {  // deterministic, in [-1, 1)
 std::vector<DeviceCase> DeviceCases() {
   const double period = 8000;
   return {
-      {"Ideal", [=](int k) { return 3000 + k * period; }, 0, 10000 + 1, 1},
-      {"PrefillsThreeBuffersAtOnce", [=](int k) { return k < 3 ? 5000.0 : 5000 + (k - 2) * period; }, 3,
-       10000 + 1, 1},
+      // Changes are written within one buffer of their latency's end, 8 ms after they are made.
+      {"Ideal", [=](int k) { return 3000 + k * period; }, 0, 8000 + 1, 1},
+      // For the first half second, while the relation comes down from where the burst left it,
+      // tones come out up to 2 % short.
+      {"PrefillsThreeBuffersAtOnce", [=](int k) { return k < 3 ? 5000.0 : 5000 + (k - 2) * period; }, 80,
+       8000 + 1, 1},
       {"JittersByOneAndAHalfMilliseconds", [=](int k) { return 3000 + k * period + 1500 * Jitter(k); }, 50,
-       10000 + 3000 + 100, 48},
-      {"ClockOnePercentSlow", [=](int k) { return 3000 + k * period * 1.01; }, 200, 10000 + 2000, 0.01 * 9600 + 10},
-      {"ClockOnePercentFast", [=](int k) { return 3000 + k * period * 0.99; }, 50, 10000 + 100, 0.01 * 9600 + 10},
-      // Changes mapped before the stall move when it ends (see the Speaker test below).
+       8000 + 3000, 48},
+      // A drifting device clock is followed: the tones drift with it, the latency does not grow.
+      {"ClockOnePercentSlow", [=](int k) { return 3000 + k * period * 1.01; }, 200, 8000 + 1000, 0.01 * 9600 + 10},
+      {"ClockOnePercentFast", [=](int k) { return 3000 + k * period * 0.99; }, 50, 8000 + 1, 0.01 * 9600 + 10},
+      // Changes mapped before the stall move when it ends (see the Speaker test above).
       {"StallsForQuarterSecond", [=](int k) { return 3000 + k * period + (k >= 400 ? 250000.0 : 0.0); }, 0,
-       10000 + 1, 1, 360, 401},
-      {"StartsLate", [=](int k) { return 150000 + k * period; }, 1, 10000 + 1, 1},
+       8000 + 1, 1, 360, 401},
+      {"StartsLate", [=](int k) { return 150000 + k * period; }, 1, 8000 + 1, 1},
   };
 }
 
@@ -310,7 +313,7 @@ TEST(SpeakerClock, FollowsTheDevice) {
       }
     }
     EXPECT_EQ(late, 0);
-    EXPECT_LE(worstWrite, c.maxWriteMicros); std::printf("%s write %.0f length %.1f\n", c.name.c_str(), worstWrite, worstLength);
+    EXPECT_LE(worstWrite, c.maxWriteMicros);
     EXPECT_LE(worstLength, c.maxLengthErrorSamples);
   }
 }

@@ -32,6 +32,7 @@ class SdlBackend final : public Backend {
   // For the benchmarks: how often and when the frame was last presented, and the audio buffers.
   std::uint64_t PresentCount() const { return presents_; }
   std::uint64_t LastPresentMicros() const { return lastPresentMicros_; }
+  std::uint64_t FramePeriodMicros() const { return window_.FramePeriodMicros(); }
   bool AudioOpen() const { return audio_.IsOpen(); }
   void SetAudioObserver(std::function<void(const AudioBlock&)> observer) {
     audio_.SetObserver(std::move(observer));

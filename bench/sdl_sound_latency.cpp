@@ -1,0 +1,87 @@
+// Benchmark: from Sound to the audio buffer that carries the tone's first sample being handed to
+// the device (goal: at most 12 ms), and the pace of the device's sample clock against the
+// program's. Needs an audio device; without a sound card use SDL's own drivers, e.g.
+//   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/k.raw DISPLAY=:99 build/bench-sdl_sound_latency
+// (the file then holds the samples: signed 16-bit mono at 48 kHz).
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+struct Start {
+  std::uint64_t blockMicros;  // when the device asked for the buffer
+  std::uint64_t sample;       // the tone's first sample
+};
+
+constexpr std::size_t kMaxStarts = 1024;
+std::array<Start, kMaxStarts> starts;
+std::atomic<std::size_t> startCount{0};
+std::atomic<std::uint64_t> firstBlockMicros{0}, lastBlockMicros{0}, samplesRendered{0};
+bool sounding = false;  // audio thread only
+
+void Observe(const platform::sdl::AudioBlock& block) {
+  if (firstBlockMicros.load() == 0) firstBlockMicros.store(block.nowMicros);
+  lastBlockMicros.store(block.nowMicros);
+  samplesRendered.store(block.firstSample + block.count);
+  for (std::size_t i = 0; i < block.count; ++i) {
+    const bool now = block.samples[i] != 0;
+    if (now && !sounding) {
+      const std::size_t n = startCount.load();
+      if (n < kMaxStarts) {
+        starts[n] = Start{block.nowMicros, block.firstSample + i};
+        startCount.store(n + 1);
+      }
+    }
+    sounding = now;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int tones = argc > 1 ? std::atoi(argv[1]) : 100;
+  static platform::sdl::SdlBackend backend;
+  platform::InstallBackend(&backend);
+  std::int16_t driver = 0, mode = 0;
+  InitGraph(driver, mode, "");
+  if (!backend.AudioOpen()) {
+    std::printf("no audio device: run with SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/k.raw\n");
+    Halt(1);
+  }
+  backend.SetAudioObserver(Observe);
+  Delay(1000);  // past the device's start
+  std::vector<std::uint64_t> soundAt;
+  for (int i = 0; i < tones; ++i) {
+    // Tones at every phase of the device's buffers.
+    Delay(17 + i % 7);
+    soundAt.push_back(backend.NowMicros());
+    Sound(1000);
+    Delay(30);
+    NoSound();
+  }
+  Delay(200);
+  const std::size_t n = std::min(startCount.load(), soundAt.size());
+  std::vector<double> written;
+  for (std::size_t i = 0; i < n; ++i) written.push_back(static_cast<double>(starts[i].blockMicros - soundAt[i]) / 1000);
+  std::sort(written.begin(), written.end());
+  const double elapsed = static_cast<double>(lastBlockMicros.load() - firstBlockMicros.load()) / 1e6;
+  std::printf("audio driver %s: %zu of %d tones found\n", SDL_GetCurrentAudioDriver(), n, tones);
+  if (!written.empty()) {
+    std::printf("Sound to first sample handed to the device: median %.2f ms, min %.2f ms, max %.2f ms (goal <= 12 ms)\n",
+                written[written.size() / 2], written.front(), written.back());
+  }
+  std::printf("device pace: %.1f samples per second of the program's clock over %.1f s (nominal 48000)\n",
+              static_cast<double>(samplesRendered.load()) / (elapsed + 0.008), elapsed);
+  Halt(0);
+}
