@@ -22,6 +22,8 @@ namespace {
 // Delay waits for events until this long before its deadline, then sleeps the rest in one go: an
 // event wait's timeout is counted in whole milliseconds and would overshoot.
 constexpr std::uint64_t kFinalSleepMicros = 1500;
+// A frame held back this many display frames is shown even if it makes a Delay overshoot.
+constexpr std::uint64_t kStarvedFrames = 3;
 // A loop that reads the time of day handles events at most this often.
 constexpr std::uint64_t kTimeOfDayPumpMicros = 2000;
 // A loop that reads the same time of day again is waiting for the clock: let it wait off the CPU.
@@ -49,6 +51,17 @@ bool SdlBackend::OpenDisplay() {
   SDL_StartTextInput();
   videoOpen_ = true;
   audio_.Open();  // a missing audio device leaves the game silent, nothing more
+  // The first present sets up the renderer's buffers and is many times slower than the others,
+  // and so is the first pass over the window's events: paid here, neither is charged to the first
+  // Delay, and the present is not counted in the cost of presenting.
+  window_.Show(Screen());
+  PumpEvents();
+  // A second present, with a changed frame, gives the usual cost of one.
+  Screen().dirty = true;
+  const std::uint64_t start = clock_.Now();
+  window_.Show(Screen());
+  lastPresentMicros_ = clock_.Now();
+  presentCostMicros_ = lastPresentMicros_ - start;
   return true;
 }
 
@@ -71,8 +84,7 @@ void SdlBackend::Sleep(int ms) {
     if (videoOpen_) PumpEvents();
     std::uint64_t now = clock_.Now();
     if (now >= deadline) return;
-    // A present that would run past the deadline is left to the next wait.
-    const bool mayShow = deadline - now > presentCostMicros_ + kFinalSleepMicros;
+    const bool mayShow = PresentFits(now, deadline);
     if (videoOpen_ && mayShow) {
       ShowFrame(false);
       now = clock_.Now();
@@ -85,7 +97,7 @@ void SdlBackend::Sleep(int ms) {
     }
     // Wake for an event, ~1.5 ms before the deadline, or when a waiting frame falls due.
     std::uint64_t until = deadline - kFinalSleepMicros;
-    if (mayShow && window_.NeedsShowing(Screen())) {
+    if (mayShow && FrameWaiting(now)) {
       until = std::min(until, std::max(now, lastPresentMicros_ + window_.FramePeriodMicros()));
     }
     const std::uint64_t wait = until - std::min(until, now);
@@ -149,7 +161,9 @@ void SdlBackend::Handle(const SDL_Event& event) {
       switch (action.kind) {
         case KeyAction::Kind::kKeys:
           // A full buffer drops the key, as the PC's did.
-          for (std::size_t i = 0; i < action.count; ++i) Keyboard().Push(action.keys[i]);
+          for (std::size_t i = 0; i < action.count; ++i) {
+            if (Keyboard().Push(action.keys[i])) ++keysPushed_;
+          }
           break;
         case KeyAction::Kind::kBreak:
           Keyboard().NoteBreak();
@@ -193,13 +207,37 @@ void SdlBackend::PumpEvents() {
   while (SDL_PollEvent(&event) == 1) Handle(event);
 }
 
+bool SdlBackend::FrameWaiting(std::uint64_t now) {
+  if (!window_.IsOpen() || !window_.NeedsShowing(Screen())) return false;
+  if (waitingSinceMicros_ == 0) waitingSinceMicros_ = now;
+  return true;
+}
+
+std::uint64_t SdlBackend::KeysTaken() const {
+  return keysPushed_ - std::min<std::uint64_t>(keysPushed_, Keyboard().Size());
+}
+
+bool SdlBackend::PresentFits(std::uint64_t now, std::uint64_t deadline) {
+  if (!FrameWaiting(now)) return true;
+  if (KeysTaken() != keysTakenShown_) return true;
+  if (now - waitingSinceMicros_ >= kStarvedFrames * window_.FramePeriodMicros()) return true;
+  // With room for a present half as slow again as they have lately been.
+  return deadline - now > presentCostMicros_ * 3 / 2 + kFinalSleepMicros;
+}
+
 void SdlBackend::ShowFrame(bool force) {
-  if (!window_.IsOpen() || !window_.NeedsShowing(Screen())) return;
   const std::uint64_t start = clock_.Now();
-  if (!force && presents_ > 0 && start - lastPresentMicros_ < window_.FramePeriodMicros()) return;
+  if (!FrameWaiting(start)) return;
+  const std::uint64_t keysTaken = KeysTaken();
+  const bool answersKey = keysTaken != keysTakenShown_;
+  if (!force && !answersKey && start - lastPresentMicros_ < window_.FramePeriodMicros()) return;
   window_.Show(Screen());
+  PumpEvents();  // the first pass over the window's events is slow as well
   lastPresentMicros_ = clock_.Now();
-  presentCostMicros_ = lastPresentMicros_ - start;
+  lastPresentCostMicros_ = lastPresentMicros_ - start;
+  presentCostMicros_ = (3 * presentCostMicros_ + lastPresentCostMicros_) / 4;
+  keysTakenShown_ = keysTaken;
+  waitingSinceMicros_ = 0;
   ++presents_;
 }
 

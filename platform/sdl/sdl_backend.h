@@ -33,6 +33,7 @@ class SdlBackend final : public Backend {
   std::uint64_t PresentCount() const { return presents_; }
   std::uint64_t LastPresentMicros() const { return lastPresentMicros_; }
   std::uint64_t FramePeriodMicros() const { return window_.FramePeriodMicros(); }
+  std::uint64_t LastPresentCostMicros() const { return lastPresentCostMicros_; }
   bool AudioOpen() const { return audio_.IsOpen(); }
   void SetAudioObserver(std::function<void(const AudioBlock&)> observer) {
     audio_.SetObserver(std::move(observer));
@@ -42,9 +43,17 @@ class SdlBackend final : public Backend {
   void Handle(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void PumpEvents();
-  // Presents the frame if it needs showing and, unless `force`, a display frame has passed since
-  // the last present.
+  // Presents the frame if it needs showing and, unless `force`, it is due: a display frame has
+  // passed since the last present, or the program has taken a key since then (the frame that
+  // answers a key is not held back).
   void ShowFrame(bool force);
+  // In a Delay ending at `deadline`: whether a present now would still end in time. A frame that
+  // answers a key, or one held back for several display frames, is shown anyway.
+  bool PresentFits(std::uint64_t now, std::uint64_t deadline);
+  // Keys the program has taken from the buffer so far.
+  std::uint64_t KeysTaken() const;
+  // Whether the frame needs showing; notes since when it has been waiting.
+  bool FrameWaiting(std::uint64_t now);
   void SleepPrecisely(std::uint64_t micros);
 
   MicrosClock clock_;
@@ -54,7 +63,11 @@ class SdlBackend final : public Backend {
   bool videoOpen_ = false;
   std::uint64_t presents_ = 0;
   std::uint64_t lastPresentMicros_ = 0;
-  std::uint64_t presentCostMicros_ = 0;  // the last present's duration
+  std::uint64_t lastPresentCostMicros_ = 0;
+  std::uint64_t presentCostMicros_ = 0;  // smoothed over the last presents
+  std::uint64_t waitingSinceMicros_ = 0;  // 0: no frame waiting to be shown
+  std::uint64_t keysPushed_ = 0;
+  std::uint64_t keysTakenShown_ = 0;     // keys the program had taken at the last present
   std::uint64_t lastPumpMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
 };
