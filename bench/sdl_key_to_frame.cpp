@@ -33,10 +33,13 @@ void PushKeys() {
   }
 }
 
-void Report(const char* what, std::vector<double> latency) {
+void Report(const char* what, std::vector<double> latency, std::vector<double> drawnToShown) {
   std::sort(latency.begin(), latency.end());
-  std::printf("%-34s %2zu keys: key to frame median %.2f ms, max %.2f ms\n", what, latency.size(),
-              latency[latency.size() / 2], latency.back());
+  std::sort(drawnToShown.begin(), drawnToShown.end());
+  std::printf("%-34s %2zu keys: key to frame median %.2f ms, max %.2f ms; of which drawn to shown median %.2f ms, "
+              "max %.2f ms\n",
+              what, latency.size(), latency[latency.size() / 2], latency.back(), drawnToShown[drawnToShown.size() / 2],
+              drawnToShown.back());
 }
 
 void Mark(int i) {
@@ -56,24 +59,26 @@ int main() {
     // Blocked: each key is drawn and the program blocks for the next one, which presents the
     // frame first; once the next key is in, the last present is that frame's.
     std::thread pusher(PushKeys);
-    std::vector<double> latency;
+    std::vector<double> latency, drawnToShown;
     ReadKey();
     for (int i = 0; i < kKeys; ++i) {
       Mark(i);
+      const std::uint64_t drawn = backend.NowMicros();
       if (i + 1 < kKeys) {
         ReadKey();
       } else {
         Delay(40);
       }
       latency.push_back(static_cast<double>(backend.LastPresentMicros() - pushedAt[static_cast<std::size_t>(i)]) / 1000);
+      drawnToShown.push_back(static_cast<double>(backend.LastPresentMicros() - drawn) / 1000);
     }
     pusher.join();
-    Report("blocked in ReadKey:", latency);
+    Report("blocked in ReadKey:", latency, drawnToShown);
   }
   {
     // Polling: dots and Delay(10) until KeyPressed; after a key, the first present that follows.
     std::thread pusher(PushKeys);
-    std::vector<double> latency;
+    std::vector<double> latency, drawnToShown;
     int dot = 0;
     for (int i = 0; i < kKeys; ++i) {
       while (!KeyPressed()) {
@@ -82,15 +87,17 @@ int main() {
       }
       ReadKey();
       Mark(i);
+      const std::uint64_t drawn = backend.NowMicros();
       const std::uint64_t presents = backend.PresentCount();
       while (backend.PresentCount() == presents) {
         PutPixel(dot % 640, 200 + (dot / 640) % 280, 7), ++dot;
         Delay(10);
       }
       latency.push_back(static_cast<double>(backend.LastPresentMicros() - pushedAt[static_cast<std::size_t>(i)]) / 1000);
+      drawnToShown.push_back(static_cast<double>(backend.LastPresentMicros() - drawn) / 1000);
     }
     pusher.join();
-    Report("polling KeyPressed with Delay(10):", latency);
+    Report("polling KeyPressed with Delay(10):", latency, drawnToShown);
   }
   Halt(0);
 }

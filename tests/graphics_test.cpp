@@ -2,6 +2,8 @@
 // drawing state InitGraph restores, and the error when graphics were never started.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <array>
 #include <cctype>
 #include <climits>
@@ -75,6 +77,7 @@ struct PixelCase {
   std::vector<std::string> rows;
   int rest = 0;
 };
+void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.name; }
 
 const PixelCase kPixelCases[] = {
     // Bars and rectangles, corners given in either order.
@@ -384,6 +387,7 @@ struct SameScreenCase {
   void (*first)();
   void (*second)();
 };
+void PrintTo(const SameScreenCase& c, std::ostream* out) { *out << c.name; }
 
 const SameScreenCase kSameScreenCases[] = {
     {"frown: start 400 is start 40", [] { Arc(300, 200, 400, 135, 15); }, [] { Arc(300, 200, 40, 135, 15); }},
@@ -474,6 +478,7 @@ struct TextStyleCase {
   int font, size;
   int wantFont, wantSize;
 };
+void PrintTo(const TextStyleCase& c, std::ostream* out) { *out << "font " << c.font << " size " << c.size; }
 
 class TextStyleTest : public GraphicsTest, public ::testing::WithParamInterface<TextStyleCase> {};
 
@@ -541,6 +546,7 @@ struct DrawingCase {
   const char* name;
   void (*draw)();
 };
+void PrintTo(const DrawingCase& c, std::ostream* out) { *out << c.name; }
 
 const DrawingCase kDrawingCases[] = {
     {"Bar", [] { Bar(5, 5, 6, 6); }},
@@ -581,6 +587,7 @@ struct UninitialisedCase {
   const char* name;
   void (*operation)();
 };
+void PrintTo(const UninitialisedCase& c, std::ostream* out) { *out << c.name; }
 
 const UninitialisedCase kUninitialisedCases[] = {
     {"SetBkColor", [] { SetBkColor(1); }},

@@ -1,6 +1,8 @@
 // The headless backend: the key script's parsing, when its keys and shots happen on the virtual
 // clock, the tone log, how a run ends, determinism, the PNG files and the runner's command line.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -47,6 +49,7 @@ struct KeyCase {
   const char* line;
   std::vector<ScriptKey> keys;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.line; }
 
 class KeyTokens : public ::testing::TestWithParam<KeyCase> {};
 
@@ -81,6 +84,7 @@ struct TimingCase {
   const char* script;
   std::vector<Timing> timings;  // of the commands, in order
 };
+void PrintTo(const TimingCase& c, std::ostream* out) { *out << c.script; }
 
 class CommandTiming : public ::testing::TestWithParam<TimingCase> {};
 
@@ -113,6 +117,7 @@ struct ErrorCase {
   const char* script;
   int line;
 };
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.script; }
 
 class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -322,6 +327,7 @@ struct ToneCase {
   std::function<void()> program;
   std::vector<std::vector<std::uint64_t>> tones;  // start µs, end µs, divisor, requested Hz
 };
+void PrintTo(const ToneCase& c, std::ostream* out) { *out << c.name; }
 
 class ToneLog : public ::testing::TestWithParam<ToneCase> {};
 
@@ -369,6 +375,7 @@ struct EndCase {
   int exitCode;
   std::uint64_t endMicros;
 };
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 class RunEnd : public ::testing::TestWithParam<EndCase> {};
 
@@ -684,6 +691,7 @@ struct BinaryCase {
   const char* options;
   int exitCode;
 };
+void PrintTo(const BinaryCase& c, std::ostream* out) { *out << c.name; }
 
 class RunnerBinary : public ::testing::TestWithParam<BinaryCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -152,6 +154,7 @@ TEST(SpeakerWave, Cases) {
 struct PitchCase {
   std::uint32_t divisor;
 };
+void PrintTo(const PitchCase& c, std::ostream* out) { *out << "divisor " << c.divisor; }
 
 class SpeakerPitch : public ::testing::TestWithParam<PitchCase> {};
 
