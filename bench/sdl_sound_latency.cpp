@@ -27,13 +27,16 @@ struct Start {
 constexpr std::size_t kMaxStarts = 1024;
 std::array<Start, kMaxStarts> starts;
 std::atomic<std::size_t> startCount{0};
-std::atomic<std::uint64_t> firstBlockMicros{0}, lastBlockMicros{0}, samplesRendered{0};
+std::atomic<std::uint64_t> firstBlockMicros{0}, firstBlockSample{0}, lastBlockMicros{0}, lastBlockSample{0};
 bool sounding = false;  // audio thread only
 
 void Observe(const platform::sdl::AudioBlock& block) {
-  if (firstBlockMicros.load() == 0) firstBlockMicros.store(block.nowMicros);
+  if (firstBlockMicros.load() == 0) {
+    firstBlockSample.store(block.firstSample);
+    firstBlockMicros.store(block.nowMicros);
+  }
   lastBlockMicros.store(block.nowMicros);
-  samplesRendered.store(block.firstSample + block.count);
+  lastBlockSample.store(block.firstSample);
   for (std::size_t i = 0; i < block.count; ++i) {
     const bool now = block.samples[i] != 0;
     if (now && !sounding) {
@@ -82,6 +85,6 @@ int main(int argc, char** argv) {
                 written[written.size() / 2], written.front(), written.back());
   }
   std::printf("device pace: %.1f samples per second of the program's clock over %.1f s (nominal 48000)\n",
-              static_cast<double>(samplesRendered.load()) / (elapsed + 0.008), elapsed);
+              static_cast<double>(lastBlockSample.load() - firstBlockSample.load()) / elapsed, elapsed);
   Halt(0);
 }

@@ -146,12 +146,14 @@ std::int64_t SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t positio
       static_cast<double>(nowMicros) - static_cast<double>(position) * 1e6 / config_.sampleRate;
   const double difference = reading - base_;
   std::int64_t moved = 0;
-  if (!observed_ || difference > kStallMicros) {
+  if (!observed_ || (config_.followDeviceClock && difference > kStallMicros)) {
     if (difference > 0.0) moved = static_cast<std::int64_t>(std::llround(difference * config_.sampleRate / 1e6));
     base_ = reading;
   } else {
-    const double covered = static_cast<double>(position - lastPosition_) * 1e6 / config_.sampleRate;
-    base_ += std::clamp(difference * kFollowShare, -covered * kMaxSlew, covered * kMaxSlew);
+    if (config_.followDeviceClock) {
+      const double covered = static_cast<double>(position - lastPosition_) * 1e6 / config_.sampleRate;
+      base_ += std::clamp(difference * kFollowShare, -covered * kMaxSlew, covered * kMaxSlew);
+    }
     // A change posted after this reading maps at least `latency` past this buffer's start; it must
     // fall at or after the next buffer's.
     const double room = static_cast<double>(config_.latencySamples - config_.bufferSamples) * 1e6 / config_.sampleRate;

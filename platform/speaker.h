@@ -19,6 +19,9 @@ struct SpeakerConfig {
   float amplitude = 0.25f;     // of full scale
   int rampSamples = 12;        // 0.25 ms fade in at a start from silence and out at a stop
   int minToneSamples = 96;     // 2 ms: a shorter tone would be too short to hear
+  // A device that plays in real time has a clock of its own, which drifts from the program's and
+  // is followed. One that writes the samples to a file keeps the program's timeline exactly.
+  bool followDeviceClock = true;
 };
 
 // The square wave, driven by changes placed at sample indices.
@@ -40,6 +43,8 @@ class SquareWave {
   void Advance(std::int64_t samples);
   // Silent, no fade under way and nothing scheduled: the next samples are all 0.
   bool Idle() const { return level_ == 0 && !rising_ && count_ == 0; }
+  // Every change given so far has taken effect.
+  bool Settled() const { return count_ == 0 && !stopPending_; }
 
  private:
   struct Change {
@@ -72,7 +77,8 @@ class SquareWave {
 // of where sample 0 lies on the program's clock. The relation follows the readings gently, so
 // that callback jitter does not move the tones while a device clock that drifts is followed; it
 // never lags a reading by more than the latency's room beyond one buffer, so that no change can
-// be too late for the next buffer; and after a stall it jumps.
+// be too late for the next buffer; and after a stall it jumps. Without followDeviceClock only the
+// first reading and the guard against lateness move it.
 class SampleClock {
  public:
   explicit SampleClock(const SpeakerConfig& config) : config_(config) {}
@@ -111,6 +117,7 @@ class Speaker {
   const SpeakerConfig& Config() const { return config_; }
   const SampleClock& Clock() const { return clock_; }
   std::uint64_t Position() const { return wave_.Position(); }
+  bool Settled() const { return wave_.Settled(); }
 
  private:
   SpeakerConfig config_;

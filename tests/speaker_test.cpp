@@ -246,6 +246,7 @@ struct DeviceCase {
   double maxWriteMicros;                      // from the post to the callback that writes it
   double maxLengthErrorSamples;               // of a 200 ms tone
   int skipFrom = 0, skipTo = 0;               // nor are made for posts in these buffers
+  bool followDeviceClock = true;
 };
 
 double Jitter(int k) {  // deterministic, in [-1, 1)
@@ -274,6 +275,11 @@ std::vector<DeviceCase> DeviceCases() {
       {"StallsForQuarterSecond", [=](int k) { return 3000 + k * period + (k >= 400 ? 250000.0 : 0.0); }, 0,
        8000 + 1, 1, 360, 401},
       {"StartsLate", [=](int k) { return 150000 + k * period; }, 1, 8000 + 1, 1},
+      // A driver writing a file falls behind by its sleeps' overshoot: the file keeps the
+      // program's timeline, every tone its exact length, and the backlog grows instead.
+      {"FileDriverOnePercentSlow", [=](int k) { return 3000 + k * period * 1.01; }, 0, 1e9, 1, 0, 0, false},
+      {"FileDriverStalls", [=](int k) { return 3000 + k * period + (k >= 400 ? 250000.0 : 0.0); }, 0, 1e9, 1, 0, 0,
+       false},
   };
 }
 
@@ -285,7 +291,9 @@ TEST(SpeakerClock, FollowsTheDevice) {
     for (int k = 0; k < buffers; ++k) times[static_cast<std::size_t>(k)] = c.callbackMicros(k);
     // The clock as each callback leaves it; a change posted at t is mapped by the last of these
     // before t, and the next callback renders from the next buffer on.
-    SampleClock clock(kConfig);
+    SpeakerConfig config = kConfig;
+    config.followDeviceClock = c.followDeviceClock;
+    SampleClock clock(config);
     clock.Start(0);
     std::vector<SampleClock> after;
     for (int k = 0; k < buffers; ++k) {

@@ -9,25 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace platform::sdl {
 
-namespace {
-
-SpeakerConfig DeviceSpeaker() {
-  SpeakerConfig config;
-  config.sampleRate = AudioOut::kSampleRate;
-  config.latencySamples = AudioOut::kSampleRate / 100;  // 10 ms: one 8 ms buffer and 2 ms to spare
-  return config;
-}
-
-}  // namespace
-
 bool AudioOut::Open() {
   if (device_ != 0) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  speaker_ = Speaker(DeviceSpeaker());
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -42,6 +31,16 @@ bool AudioOut::Open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  const char* driver = SDL_GetCurrentAudioDriver();
+  writesFile_ = driver != nullptr && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+  SpeakerConfig config;
+  config.sampleRate = kSampleRate;
+  config.bufferSamples = obtained.samples;
+  config.latencySamples = obtained.samples + kLatencyRoomFrames;  // 10 ms with 384-frame buffers
+  // The disk driver sleeps whole milliseconds between buffers and falls behind by its sleeps'
+  // overshoot; followed, that would shorten every tone in the file by as much.
+  config.followDeviceClock = !writesFile_;
+  speaker_ = Speaker(config);
   speaker_.Start(clock_.Now());
   SDL_PauseAudioDevice(device_, 0);
   return true;
@@ -59,6 +58,19 @@ void AudioOut::Set(std::uint32_t divisor) {
   SDL_LockAudioDevice(device_);
   speaker_.Post(clock_.Now(), divisor);
   SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOut::Drain(std::uint64_t maxMicros) {
+  if (device_ == 0 || !writesFile_) return;
+  const std::uint64_t end = clock_.Now() + maxMicros;
+  for (;;) {
+    SDL_LockAudioDevice(device_);
+    const bool settled = speaker_.Settled();
+    SDL_UnlockAudioDevice(device_);
+    if (settled || clock_.Now() >= end) break;
+    SDL_Delay(2);
+  }
+  SDL_Delay(2 * kBufferFrames * 1000 / kSampleRate);  // the last fade, and the buffer holding it
 }
 
 void AudioOut::SetObserver(std::function<void(const AudioBlock&)> observer) {

@@ -27,6 +27,8 @@ class AudioOut {
   // 8 ms: a whole number of milliseconds, so SDL's disk and dummy drivers, which sleep whole
   // milliseconds between buffers, keep pace with the clock.
   static constexpr int kBufferFrames = 384;
+  // Room beyond one buffer for the device's timing to vary: 2 ms.
+  static constexpr int kLatencyRoomFrames = kSampleRate / 500;
 
   explicit AudioOut(const MicrosClock& clock) : clock_(clock) {}
   AudioOut(const AudioOut&) = delete;
@@ -37,9 +39,15 @@ class AudioOut {
   bool Open();
   void Close();
   bool IsOpen() const { return device_ != 0; }
+  // SDL's disk (or dummy) driver, which has no clock of its own and may write a file.
+  bool WritesFile() const { return device_ != 0 && writesFile_; }
 
   // The speaker changes now (divisor 0: silence).
   void Set(std::uint32_t divisor);
+
+  // For a driver that writes a file: waits (at most `maxMicros`) until every change made so far is
+  // in the samples, so that the file ends with the program's last sounds. No wait otherwise.
+  void Drain(std::uint64_t maxMicros);
 
   // Called on the audio thread after each buffer is rendered; for the benchmarks.
   void SetObserver(std::function<void(const AudioBlock&)> observer);
@@ -50,6 +58,7 @@ class AudioOut {
 
   const MicrosClock& clock_;
   SDL_AudioDeviceID device_ = 0;
+  bool writesFile_ = false;  // SDL's disk (or dummy) driver: no clock of its own
   Speaker speaker_{SpeakerConfig{}};
   std::function<void(const AudioBlock&)> observer_;
 };

@@ -3,13 +3,15 @@
 // Every wait handles the window's events, so the window never freezes and closing it ends the
 // program whatever it is doing. The frame is presented from the waits alone: drawing only marks
 // the framebuffer dirty, and a wait presents it once a display frame has passed since the last
-// present, or at once before it blocks for a key.
+// present (more where presenting is slow), at once when it answers a key the program has taken,
+// and always before the program blocks for a key.
 #include "platform/sdl/sdl_backend.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/framebuffer.h"
@@ -22,12 +24,28 @@ namespace {
 // Delay waits for events until this long before its deadline, then sleeps the rest in one go: an
 // event wait's timeout is counted in whole milliseconds and would overshoot.
 constexpr std::uint64_t kFinalSleepMicros = 1500;
+// Where presenting is slow (software rendering), animation is shown every second or third display
+// frame instead, so that presents take at most about a quarter of the time.
+constexpr std::uint64_t kMaxPresentShare = 4;
+constexpr std::uint64_t kMaxFramesBetweenPresents = 3;
 // A frame held back this many display frames is shown even if it makes a Delay overshoot.
-constexpr std::uint64_t kStarvedFrames = 3;
+constexpr std::uint64_t kStarvedFrames = 4;
+// At exit, the longest wait for a file-writing audio driver to catch up with the program.
+constexpr std::uint64_t kDrainMicros = 5'000'000;
 // A loop that reads the time of day handles events at most this often.
 constexpr std::uint64_t kTimeOfDayPumpMicros = 2000;
 // A loop that reads the same time of day again is waiting for the clock: let it wait off the CPU.
 constexpr std::uint64_t kSameTimeOfDayPauseMicros = 250;
+
+// SDL falls back to its window-less drivers when no display can be reached; the game would then
+// run unseen. They count as a display only when asked for by name (SDL_VIDEODRIVER).
+bool RealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return asked != nullptr && std::strstr(asked, driver) != nullptr;
+}
 
 }  // namespace
 
@@ -44,7 +62,7 @@ bool SdlBackend::OpenDisplay() {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-  if (!window_.Open()) {
+  if (!RealDisplay() || !window_.Open()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
@@ -98,7 +116,7 @@ void SdlBackend::Sleep(int ms) {
     // Wake for an event, ~1.5 ms before the deadline, or when a waiting frame falls due.
     std::uint64_t until = deadline - kFinalSleepMicros;
     if (mayShow && FrameWaiting(now)) {
-      until = std::min(until, std::max(now, lastPresentMicros_ + window_.FramePeriodMicros()));
+      until = std::min(until, std::max(now, lastPresentMicros_ + PresentPeriodMicros()));
     }
     const std::uint64_t wait = until - std::min(until, now);
     if (wait < 1000) {
@@ -136,9 +154,15 @@ void SdlBackend::WaitForKey() {
 
 void SdlBackend::Exit(int code) {
   std::fflush(nullptr);
-  audio_.Close();
+  // A file-writing audio driver is closed, so that its file is complete. A device that plays is
+  // left to the end of the process: closing one waits for its stream to drain (about half a
+  // second with PulseAudio), and the program must end at once.
+  if (audio_.WritesFile()) {
+    audio_.Drain(kDrainMicros);
+    audio_.Close();
+  }
   window_.Close();
-  SDL_Quit();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   std::_Exit(code);
 }
 
@@ -207,6 +231,12 @@ void SdlBackend::PumpEvents() {
   while (SDL_PollEvent(&event) == 1) Handle(event);
 }
 
+std::uint64_t SdlBackend::PresentPeriodMicros() const {
+  const std::uint64_t frame = window_.FramePeriodMicros();
+  const std::uint64_t frames = (presentCostMicros_ * kMaxPresentShare + frame - 1) / frame;
+  return frame * std::clamp<std::uint64_t>(frames, 1, kMaxFramesBetweenPresents);
+}
+
 bool SdlBackend::FrameWaiting(std::uint64_t now) {
   if (!window_.IsOpen() || !window_.NeedsShowing(Screen())) return false;
   if (waitingSinceMicros_ == 0) waitingSinceMicros_ = now;
@@ -230,7 +260,7 @@ void SdlBackend::ShowFrame(bool force) {
   if (!FrameWaiting(start)) return;
   const std::uint64_t keysTaken = KeysTaken();
   const bool answersKey = keysTaken != keysTakenShown_;
-  if (!force && !answersKey && start - lastPresentMicros_ < window_.FramePeriodMicros()) return;
+  if (!force && !answersKey && start - lastPresentMicros_ < PresentPeriodMicros()) return;
   window_.Show(Screen());
   PumpEvents();  // the first pass over the window's events is slow as well
   lastPresentMicros_ = clock_.Now();

@@ -50,6 +50,9 @@ class SdlBackend final : public Backend {
   // In a Delay ending at `deadline`: whether a present now would still end in time. A frame that
   // answers a key, or one held back for several display frames, is shown anyway.
   bool PresentFits(std::uint64_t now, std::uint64_t deadline);
+  // The least time between two presents of an animation: one display frame, or more where a
+  // present takes a large part of one.
+  std::uint64_t PresentPeriodMicros() const;
   // Keys the program has taken from the buffer so far.
   std::uint64_t KeysTaken() const;
   // Whether the frame needs showing; notes since when it has been waiting.
