@@ -63,7 +63,12 @@ int main(int argc, char** argv) {
     Halt(1);
   }
   backend.SetAudioObserver(Observe);
-  Delay(1000);  // past the device's start
+  // Measure a running device: some take a while (PulseAudio up to a second or two) to ask for
+  // their first buffers, and changes made before then are heard only from its start.
+  const std::uint64_t opened = backend.NowMicros();
+  while (firstBlockMicros.load() == 0 || backend.NowMicros() - firstBlockMicros.load() < 500000) Delay(50);
+  std::printf("device asked for its first buffer %.0f ms after the observer was set\n",
+              static_cast<double>(firstBlockMicros.load() - std::min(firstBlockMicros.load(), opened)) / 1000);
   std::vector<std::uint64_t> soundAt;
   for (int i = 0; i < tones; ++i) {
     // Tones at every phase of the device's buffers.

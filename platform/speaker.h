@@ -93,8 +93,6 @@ class SampleClock {
   // The sample at which a change made at program time `micros` is played.
   std::int64_t SampleFor(std::uint64_t micros) const;
 
-  double BaseMicros() const { return base_; }
-
  private:
   SpeakerConfig config_;
   double base_ = 0;  // program time of sample 0 (before the latency)
@@ -114,8 +112,6 @@ class Speaker {
   // The device asks at `nowMicros` for the next `count` samples.
   void Render(std::uint64_t nowMicros, float* out, std::size_t count);
 
-  const SpeakerConfig& Config() const { return config_; }
-  const SampleClock& Clock() const { return clock_; }
   std::uint64_t Position() const { return wave_.Position(); }
   bool Settled() const { return wave_.Settled(); }
 

@@ -155,8 +155,8 @@ void SdlBackend::WaitForKey() {
 void SdlBackend::Exit(int code) {
   std::fflush(nullptr);
   // A file-writing audio driver is closed, so that its file is complete. A device that plays is
-  // left to the end of the process: closing one waits for its stream to drain (about half a
-  // second with PulseAudio), and the program must end at once.
+  // left to the end of the process: closing one waits for its stream to drain (0.4 to 2 s with
+  // PulseAudio), and the program must end at once.
   if (audio_.WritesFile()) {
     audio_.Drain(kDrainMicros);
     audio_.Close();
