@@ -1,0 +1,189 @@
+// korvanel-e2e measure: figures of the real game in its window, taken from outside as a user
+// meets them. Start to first frame: from the start of the process to the first capture that shows
+// the welcome screen. CPU: the game's threads' run time from /proc/PID/task/*/schedstat over a
+// stretch of the star field and of a wait in ReadKey. Key to frame: a key pressed through XTest
+// (the X server's own input path) at the first name's prompt, where the echo is drawn at once,
+// until a capture of the echo's cell shows it, polled as fast as the server answers. Peak memory:
+// VmHWM at the end. Delay's overshoot, with --samples: the welcome screen's two fanfares in the
+// file of SDL's disk driver, which keeps the program's timeline; each step lasts from one Sound to
+// the next, a Delay(200) and a call (the last, which ends in a fade, left out). Sound to first
+// sample needs the program's own clock: that is bench-sdl_sound_latency's.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <random>
+#include <sstream>
+
+#include "tests/e2e/commands.h"
+#include "tests/e2e/game_window.h"
+#include "tests/e2e/report.h"
+#include "tests/e2e/scenario_runner.h"
+#include "tests/e2e/sound_events.h"
+#include "tests/e2e/text_file.h"
+#include "tests/e2e/unscale.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr int kKeys = 60;
+// The first name's echo: text cell (25, 20), 8 × 16 pixels from (192, 304) of the frame.
+constexpr int kEchoX = 192, kEchoY = 304, kEchoWidth = 8, kEchoHeight = 16;
+
+// CPU time of every thread of the process so far, in seconds.
+double CpuSeconds(pid_t pid) {
+  double total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream stat(task.path() / "schedstat");
+    unsigned long long runNs = 0;
+    if (stat >> runNs) total += static_cast<double>(runNs) / 1e9;
+  }
+  return total;
+}
+
+long PeakKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+double CpuShare(GameWindow& game, int seconds) {
+  const double before = CpuSeconds(game.Game().Pid());
+  const Clock::time_point start = Clock::now();
+  SleepMillis(seconds * 1000);
+  return 100.0 * (CpuSeconds(game.Game().Pid()) - before) / (MillisSince(start) / 1000.0);
+}
+
+std::string Percentiles(std::vector<double> values, const char* unit) {
+  std::sort(values.begin(), values.end());
+  const auto at = [&](double q) { return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))]; };
+  std::ostringstream text;
+  text.precision(2);
+  text << std::fixed << values.size() << " samples: median " << at(0.5) << unit << ", 90th percentile " << at(0.9)
+       << unit << ", max " << values.back() << unit;
+  return text.str();
+}
+
+// The game's window from its start: when it is shown, and when a capture first holds the welcome
+// screen's panel (its pattern of light grey dots).
+bool StartToFirstFrame(XSession& x, GameWindow& game, std::string& figure) {
+  const Clock::time_point start = game.Game().StartedAt();
+  double shown = -1;
+  for (;;) {
+    if (MillisSince(start) > kAppearMs) {
+      figure = "no welcome screen within " + std::to_string(kAppearMs) + " ms";
+      return false;
+    }
+    if (const auto window = x.FindWindow(game.Game().Pid(), "KORVANEL")) {
+      const auto state = x.State(*window);
+      if (shown < 0 && state && state->viewable) shown = MillisSince(start);
+      if (state && state->viewable) {
+        if (const auto image = x.Capture(*window)) {
+          const bool panel = std::any_of(image->pixels.begin(), image->pixels.end(),
+                                         [](const Pixel& p) { return p == Pixel{0xAA, 0xAA, 0xAA}; });
+          if (panel) break;
+        }
+      }
+    }
+    SleepMillis(1);
+  }
+  std::ostringstream text;
+  text.precision(1);
+  text << std::fixed << "window shown " << shown << " ms after the start, the welcome screen in it " << MillisSince(start)
+       << " ms after";
+  figure = text.str();
+  std::string why;
+  if (game.Appear(1000, why)) return true;  // the window is the game's from now on
+  figure = why;
+  return false;
+}
+
+// Presses and releases `key` through XTest; when the server had it.
+Clock::time_point Press(Display* display, KeySym key) {
+  const KeyCode code = XKeysymToKeycode(display, key);
+  const Clock::time_point at = Clock::now();
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+  return at;
+}
+
+}  // namespace
+
+int MeasureCommand(const Arguments& arguments) {
+  Report report(arguments.Or("lane", "measure"));
+  ScenarioOptions options;
+  options.scriptPath = arguments.One("setup");
+  options.outDir = arguments.One("out");
+  const std::string headless = arguments.One("headless");
+  const auto steps = ParseScenario(ReadTextFile(options.scriptPath));
+  if (!RunHeadless(headless, options.scriptPath, options.outDir, report)) return 1;
+
+  XSession x;
+  if (!x.Ok()) return report.Fail("display", "cannot connect to the X display"), 1;
+  GameWindow game(x, {arguments.One("game")}, arguments.All("env"), options.outDir + "/game.log");
+  std::string figure;
+  if (!StartToFirstFrame(x, game, figure)) return report.Fail("start to first frame", figure), 1;
+  report.Pass("start to first frame", figure);
+
+  const int seconds = std::stoi(arguments.Or("seconds", "10"));
+  std::ostringstream cpu;
+  cpu.precision(2);
+  cpu << std::fixed << CpuShare(game, seconds) << " % of a core over " << seconds << " s";
+  report.Pass("CPU during the star field", cpu.str());
+
+  if (!StepRunner(game, options, report).Run(steps)) return 1;
+  cpu.str("");
+  cpu << CpuShare(game, 2 * seconds) << " % of a core over " << 2 * seconds << " s (goal <= 0.5 %)";
+  report.Pass("CPU while blocked in ReadKey", cpu.str());
+
+  // Key to frame: 'a' echoes a character, Backspace takes it away again, so the cell changes with
+  // every key. Keys come at uneven times, never in step with any frame pacing.
+  const auto state = game.State();
+  if (!state) return report.Fail("key to frame", "the window is gone"), 1;
+  const int scale = std::min(state->width / kFrameWidth, state->height / kFrameHeight);
+  const Region cell{(state->width - kFrameWidth * scale) / 2 + kEchoX * scale,
+                    (state->height - kFrameHeight * scale) / 2 + kEchoY * scale, 0, 0};
+  const Region echo{cell.x1, cell.y1, cell.x1 + kEchoWidth * scale - 1, cell.y1 + kEchoHeight * scale - 1};
+  x.Focus(game.Id());
+  std::mt19937 random(12345);
+  std::vector<double> latencies;
+  for (int i = 0; i < kKeys; ++i) {
+    SleepMillis(40 + static_cast<int>(random() % 37));
+    const auto before = x.CaptureRegion(game.Id(), echo);
+    const Clock::time_point pressed = Press(x.Raw(), i % 2 == 0 ? XK_a : XK_BackSpace);
+    for (;;) {
+      const auto now = x.CaptureRegion(game.Id(), echo);
+      if (before && now && !(*now == *before)) break;
+      if (MillisSince(pressed) > 2000) return report.Fail("key to frame", "no echo within 2 s of key " + std::to_string(i)), 1;
+    }
+    latencies.push_back(MillisSince(pressed));
+  }
+  report.Pass("key event to shown frame (blocked in ReadKey)", Percentiles(latencies, " ms") + " (goal <= one display frame)");
+
+  report.Pass("peak memory", "VmHWM " + std::to_string(PeakKilobytes(game.Game().Pid()) / 1024) + " MB");
+  if (!x.RequestClose(game.Id()) || !game.Game().Wait(10000)) return report.Fail("end", "the game did not end"), 1;
+
+  if (const std::string samples = arguments.Or("samples", ""); !samples.empty()) {
+    std::vector<double> overshoot;
+    for (const Event& event : FindEvents(FindSounds(ReadSamples(samples), 48000))) {
+      if (event.kind != EventKind::Fanfare) continue;
+      for (std::size_t i = 0; i + 1 < event.steps.size(); ++i) {
+        overshoot.push_back(event.steps[i].endMs - event.steps[i].startMs - 200.0);
+      }
+    }
+    if (overshoot.empty()) return report.Fail("Delay overshoot", "no fanfare in " + samples), 1;
+    report.Pass("Delay(200) overshoot, from the fanfare's steps", Percentiles(overshoot, " ms"));
+  }
+  return report.Failures() == 0 ? 0 : 1;
+}
+
+}  // namespace e2e

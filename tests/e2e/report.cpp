@@ -1,0 +1,19 @@
+// Result lines on standard output, flushed at once so that a lane that hangs has said how far it got.
+#include "tests/e2e/report.h"
+
+#include <cstdio>
+
+namespace e2e {
+
+void Report::Pass(const std::string& check, const std::string& detail) {
+  std::printf("ok   %s: %s%s%s\n", lane_.c_str(), check.c_str(), detail.empty() ? "" : " -- ", detail.c_str());
+  std::fflush(stdout);
+}
+
+void Report::Fail(const std::string& check, const std::string& reason) {
+  ++failures_;
+  std::printf("FAIL %s: %s: %s\n", lane_.c_str(), check.c_str(), reason.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace e2e

@@ -1,0 +1,300 @@
+// The scenario's steps against the real window. A failed step ends the run: the game is then in
+// an unknown state, and the checks after it are reported as not reached.
+#include "tests/e2e/scenario_runner.h"
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/headless/headless.h"
+#include "tests/e2e/game_window.h"
+#include "tests/e2e/key_names.h"
+#include "tests/e2e/scenario.h"
+#include "tests/e2e/text_file.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr int kHeadlessMs = 120000;
+constexpr int kExitMs = 10000;
+constexpr int kWindowStateMs = 5000;
+constexpr int kVictoryMs = 10000;
+constexpr Pixel kStar{0xAA, 0xAA, 0xAA};  // light grey, the star field's colour
+// The band above the game-over panel, where the victory animation's top figure walks.
+constexpr Region kTopFigureBand{0, 0, 639, 130};
+
+}  // namespace
+
+bool RunHeadless(const std::string& headlessPath, const std::string& scriptPath, const std::string& outDir,
+                 Report& report) {
+  std::filesystem::create_directories(outDir + "/expected");
+  Process headless({headlessPath, scriptPath, "--shots", outDir + "/expected", "--tones", outDir + "/expected.tones"}, {},
+                   outDir + "/headless.log");
+  const auto code = headless.Wait(kHeadlessMs);
+  // 0 after Esc; 3 when the script ends with the game waiting, as one that closes the window does.
+  if (code && (*code == 0 || *code == platform::headless::kScriptRanOut)) return true;
+  report.Fail("headless run", "korvanel-headless " +
+                                  (code ? "ended with " + std::to_string(*code) : std::string("did not end")) + " (see " +
+                                  outDir + "/headless.log)");
+  return false;
+}
+
+void RunScenario(const ScenarioOptions& options, Report& report) {
+  std::vector<Step> steps;
+  try {
+    steps = ParseScenario(ReadTextFile(options.scriptPath));
+  } catch (const std::exception& error) {
+    report.Fail("scenario " + options.scriptPath, error.what());
+    return;
+  }
+  if (!RunHeadless(options.headlessPath, options.scriptPath, options.outDir, report)) return;
+  XSession x;
+  if (!x.Ok()) {
+    report.Fail("display", "cannot connect to the X display");
+    return;
+  }
+  GameWindow game(x, {options.gamePath}, options.environment, options.outDir + "/game.log");
+  std::string why;
+  if (!game.Appear(kAppearMs, why)) {
+    report.Fail("window shows", why);
+    return;
+  }
+  if (StepRunner(game, options, report).Run(steps) && !game.Game().Poll()) {
+    report.Fail("end", "the game still runs after the last step");
+  }
+}
+
+bool StepRunner::Run(const std::vector<Step>& steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    if (step.kind == Step::Kind::Action && step.name == "play") break;
+    bool ok = true;
+    switch (step.kind) {
+      case Step::Kind::Keys: ok = Keys(step); break;
+      case Step::Kind::Shot: ok = Shot(step); break;
+      case Step::Kind::Action: ok = Action(step); break;
+    }
+    if (ok) continue;
+    report_.Fail(check_, "line " + std::to_string(step.line) + ": " + why_);
+    for (std::size_t j = i + 1; j < steps.size(); ++j) {
+      if (steps[j].kind == Step::Kind::Action && steps[j].name == "check") {
+        std::string check;
+        for (const std::string& word : steps[j].args) check += (check.empty() ? "" : " ") + word;
+        report_.Fail(check, "not reached: an earlier step failed");
+      }
+    }
+    return false;
+  }
+  EndCheck();
+  return true;
+}
+
+void StepRunner::EndCheck() {
+  if (check_ == "start" && shotsInCheck_ == 0) return;
+  std::string detail = checkDetail_;
+  if (shotsInCheck_ > 0) {
+    detail = std::to_string(shotsInCheck_) + (shotsInCheck_ == 1 ? " frame" : " frames") + " as the headless runner's" +
+             (detail.empty() ? "" : "; " + detail);
+  }
+  report_.Pass(check_, detail);
+  checkDetail_.clear();
+  shotsInCheck_ = 0;
+}
+
+void StepRunner::WaitFor(const platform::headless::Timing& timing) {
+  if (!timing.timed) return;
+  const Clock::time_point base = timing.absolute ? start_ + std::chrono::milliseconds(timing.atMs) : last_;
+  std::this_thread::sleep_until(base + std::chrono::milliseconds(timing.afterMs));
+}
+
+bool StepRunner::Keys(const Step& step) {
+  WaitFor(step.timing);
+  const auto names = XKeyNames(step.keys);
+  if (!names) {
+    why_ = "a key that a keyboard cannot type";
+    return false;
+  }
+  if (!game_.Type(*names)) {
+    why_ = "xdotool could not type the keys";
+    return false;
+  }
+  last_ = Clock::now();
+  return true;
+}
+
+bool StepRunner::Shot(const Step& step) {
+  WaitFor(step.timing);
+  const std::string expectedPath = options_.outDir + "/expected/" + step.name + ".png";
+  const auto expected = ReadPng(expectedPath);
+  if (!expected) {
+    why_ = "the headless runner made no frame " + expectedPath;
+    return false;
+  }
+  WaitOptions wait;
+  wait.timeoutMs = options_.shotTimeoutMs;
+  std::optional<Pixel> allowed;
+  if (starsNext_) {
+    wait.stable = false;  // the stars never hold still
+    allowed = kStar;
+    starsNext_ = false;
+  }
+  const FrameWait seen = game_.WaitForFrame(*expected, wait, allowed);
+  last_ = Clock::now();
+  if (seen.ok) {
+    ++shotsInCheck_;
+    return true;
+  }
+  const std::string base = options_.outDir + "/" + step.name;
+  std::ostringstream why;
+  why << "frame " << step.name << " after " << options_.shotTimeoutMs / 1000 << " s: " << seen.why;
+  if (seen.frame) {
+    const Difference difference = Compare(*seen.frame, *expected, std::nullopt, allowed);
+    why << " (" << difference.count << " pixels, the first at (" << difference.firstX << ", " << difference.firstY
+        << "))";
+    WritePng(DifferencePicture(*seen.frame, *expected, std::nullopt, allowed), base + "-diff.png");
+    why << "; window | headless | difference in " << base << "-diff.png";
+  }
+  if (seen.window) WritePng(*seen.window, base + "-window.png");
+  why_ = why.str();
+  return false;
+}
+
+bool StepRunner::Exit(int expected) {
+  const auto code = game_.Game().Wait(kExitMs);
+  if (!code) {
+    why_ = "the game did not end within " + std::to_string(kExitMs / 1000) + " s";
+    return false;
+  }
+  if (*code != expected) {
+    why_ = "exit code " + std::to_string(*code) + ", not " + std::to_string(expected);
+    return false;
+  }
+  std::ostringstream detail;
+  detail.precision(0);
+  detail << std::fixed << "exit code " << *code << ", "
+         << std::chrono::duration<double, std::milli>(game_.Game().EndedAt() - last_).count()
+         << " ms after the last key";
+  checkDetail_ = detail.str();
+  return true;
+}
+
+bool StepRunner::Close() {
+  const Clock::time_point asked = Clock::now();
+  if (!game_.X().RequestClose(game_.Id())) {
+    why_ = "the close request could not be sent";
+    return false;
+  }
+  const auto code = game_.Game().Wait(kExitMs);
+  const double ms = MillisSince(asked);
+  if (!code) {
+    why_ = "the game still runs " + std::to_string(kExitMs / 1000) + " s after its window was closed";
+    return false;
+  }
+  std::ostringstream took;
+  took.precision(1);
+  took << std::fixed << ms << " ms";
+  if (*code != 0 || ms > options_.closeBoundMs) {
+    why_ = "closed: exit code " + std::to_string(*code) + " after " + took.str() + " (wanted 0 within " +
+           std::to_string(options_.closeBoundMs) + " ms)";
+    return false;
+  }
+  checkDetail_ = "exit code 0, " + took.str() + " after the close request";
+  return true;
+}
+
+bool StepRunner::WindowTo(const std::string& what, const std::function<bool(const WindowState&)>& accept) {
+  if (game_.WaitForState(accept, kWindowStateMs)) return true;
+  const auto state = game_.State();
+  std::ostringstream why;
+  why << "the window is not " << what << " after " << kWindowStateMs / 1000 << " s: it is ";
+  if (state) {
+    why << state->width << "x" << state->height << (state->viewable ? ", viewable" : ", not viewable");
+  } else {
+    why << "gone";
+  }
+  why_ = why.str();
+  return false;
+}
+
+bool StepRunner::Action(const Step& step) {
+  const auto arg = [&](std::size_t i) { return std::stoi(step.args.at(i)); };
+  const std::string& name = step.name;
+  if (name == "check") {
+    EndCheck();
+    check_.clear();
+    for (const std::string& word : step.args) check_ += (check_.empty() ? "" : " ") + word;
+    return true;
+  }
+  if (name == "stars") {
+    starsNext_ = true;
+    return true;
+  }
+  if (name == "pause") {
+    SleepMillis(arg(0));
+    return true;
+  }
+  if (name == "exit") return Exit(arg(0));
+  if (name == "close") return Close();
+  if (name == "victory") {
+    WaitOptions wait;
+    wait.timeoutMs = kVictoryMs;
+    wait.stable = false;
+    const FrameWait seen = game_.WaitFor(
+        [](const Image& frame) {
+          for (int y = kTopFigureBand.y1; y <= kTopFigureBand.y2; ++y)
+            for (int x = kTopFigureBand.x1; x <= kTopFigureBand.x2; ++x)
+              if (frame.At(x, y) == Pixel{255, 255, 255}) return true;
+          return false;
+        },
+        wait);
+    if (!seen.ok) why_ = "no figure of the victory animation showed: " + seen.why;
+    return seen.ok;
+  }
+  if (name == "resize") {
+    const int width = arg(0), height = arg(1);
+    if (!game_.Xdotool({"windowsize", "%w", step.args[0], step.args[1]})) {
+      why_ = "xdotool windowsize failed";
+      return false;
+    }
+    return WindowTo("resized", [&](const WindowState& s) { return s.width == width && s.height == height; });
+  }
+  if (name == "fullscreen") {
+    const auto state = game_.State();
+    if (state) windowed_ = *state;
+    if (!game_.Type({"alt+Return"})) {
+      why_ = "xdotool could not type Alt+Enter";
+      return false;
+    }
+    const int width = game_.X().ScreenWidth(), height = game_.X().ScreenHeight();
+    return WindowTo("full screen", [&](const WindowState& s) { return s.width == width && s.height == height; });
+  }
+  if (name == "windowed") {
+    if (!game_.Type({"alt+Return"})) {
+      why_ = "xdotool could not type Alt+Enter";
+      return false;
+    }
+    return WindowTo("back to its size", [&](const WindowState& s) {
+      return s.viewable && s.width == windowed_.width && s.height == windowed_.height;
+    });
+  }
+  if (name == "minimise") {
+    if (!game_.Xdotool({"windowminimize", "%w"})) {
+      why_ = "xdotool windowminimize failed";
+      return false;
+    }
+    return WindowTo("minimised", [](const WindowState& s) { return !s.viewable; });
+  }
+  if (name == "restore") {
+    if (!game_.Xdotool({"windowactivate", "%w"})) {
+      why_ = "xdotool windowactivate failed";
+      return false;
+    }
+    return WindowTo("restored", [](const WindowState& s) { return s.viewable; });
+  }
+  why_ = "unknown step " + name;
+  return false;
+}
+
+}  // namespace e2e

@@ -1,0 +1,121 @@
+// Judging a recording: durations within 3 ms of the game's Delays, every click at least 2 ms,
+// every sound at the speaker's one level with nothing but zeros between.
+#include "tests/e2e/sound_verdicts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+constexpr double kToleranceMs = 3.0;
+constexpr double kFanfareStepMs = 200.0;
+constexpr double kErrorMs = 200.0;
+constexpr double kBoxStepMs = 100.0;
+constexpr double kMinClickMs = 2.0;
+// Every sound is the speaker at its one level; anything much quieter is noise in the silence.
+constexpr double kLevelShare = 0.9;
+
+std::string Fixed(double value, int decimals = 2) {
+  std::ostringstream text;
+  text.precision(decimals);
+  text << std::fixed << value;
+  return text.str();
+}
+
+// Steps that must last `ms` each (± kToleranceMs): the worst deviation, and the first that misses.
+struct Timing {
+  double worst = 0;
+  std::string miss;
+};
+
+void Time(const Event& event, std::size_t from, std::size_t to, double ms, Timing& timing) {
+  for (std::size_t i = from; i < to && i < event.steps.size(); ++i) {
+    const PitchStep& step = event.steps[i];
+    const double off = step.endMs - step.startMs - ms;
+    timing.worst = std::max(timing.worst, std::abs(off));
+    if (std::abs(off) > kToleranceMs && timing.miss.empty()) {
+      timing.miss = "step " + std::to_string(i + 1) + " lasts " + Fixed(step.endMs - step.startMs) + " ms in " +
+                    Describe(event);
+    }
+  }
+}
+
+Verdict CheckKind(const std::string& check, const std::vector<Event>& events, EventKind kind,
+                  const std::function<void(const Event&, Timing&)>& measure) {
+  Timing timing;
+  int count = 0;
+  for (const Event& event : events) {
+    if (event.kind != kind) continue;
+    ++count;
+    if (!event.oneSound && timing.miss.empty()) timing.miss = "a gap inside " + Describe(event);
+    measure(event, timing);
+  }
+  if (count == 0) return {check, false, "none in the samples"};
+  if (!timing.miss.empty()) return {check, false, timing.miss};
+  return {check, true, std::to_string(count) + " measured, worst " + Fixed(timing.worst) + " ms off"};
+}
+
+}  // namespace
+
+std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vector<Event>& expected) {
+  std::vector<Verdict> verdicts;
+  const std::vector<Event> events = FindEvents(sounds);
+  const std::string heard = Outline(events), wanted = Outline(expected);
+  if (heard == wanted) {
+    verdicts.push_back({kOrderCheck, true, std::to_string(events.size()) + " events"});
+  } else {
+    verdicts.push_back({kOrderCheck, false, "heard \"" + heard + "\", the headless run gave \"" + wanted + "\""});
+  }
+  for (const Event& event : events) {
+    if (event.kind == EventKind::Unknown) verdicts.push_back({kUnknownCheck, false, Describe(event)});
+  }
+  verdicts.push_back(CheckKind(kFanfareCheck, events, EventKind::Fanfare,
+                               [](const Event& e, Timing& t) { Time(e, 0, e.steps.size(), kFanfareStepMs, t); }));
+  verdicts.push_back(
+      CheckKind(kErrorCheck, events, EventKind::ErrorTone, [](const Event& e, Timing& t) { Time(e, 0, 1, kErrorMs, t); }));
+  verdicts.push_back(
+      CheckKind(kBoxCheck, events, EventKind::BoxTones, [](const Event& e, Timing& t) { Time(e, 0, 2, kBoxStepMs, t); }));
+
+  int clicks = 0;
+  double shortest = 1e9;
+  std::string shortClick;
+  for (const Event& event : events) {
+    if (event.kind != EventKind::Click) continue;
+    ++clicks;
+    const double ms = event.LengthMs();
+    shortest = std::min(shortest, ms);
+    if (ms < kMinClickMs && shortClick.empty()) shortClick = Describe(event);
+  }
+  if (clicks == 0) {
+    verdicts.push_back({kClickCheck, false, "none in the samples"});
+  } else if (!shortClick.empty()) {
+    verdicts.push_back({kClickCheck, false, "too short: " + shortClick});
+  } else {
+    verdicts.push_back({kClickCheck, true, std::to_string(clicks) + " clicks, the shortest " + Fixed(shortest) + " ms"});
+  }
+
+  int loudest = 0;
+  for (const Sound& sound : sounds) loudest = std::max(loudest, sound.peak);
+  std::string noise;
+  for (const Sound& sound : sounds) {
+    if (sound.peak >= kLevelShare * loudest) continue;
+    noise = "a sound of peak " + std::to_string(sound.peak) + " (the speaker's level is " + std::to_string(loudest) +
+            ") at " + Fixed(sound.startMs) + " ms, " + Fixed(sound.LengthMs()) + " ms long";
+    break;
+  }
+  if (sounds.empty()) {
+    verdicts.push_back({kSilenceCheck, false, "the samples hold no sound at all"});
+  } else if (!noise.empty()) {
+    verdicts.push_back({kSilenceCheck, false, noise});
+  } else {
+    verdicts.push_back({kSilenceCheck, true, std::to_string(sounds.size()) + " sounds at level " + std::to_string(loudest) +
+                                                 ", nothing between them but zeros"});
+  }
+  return verdicts;
+}
+
+}  // namespace e2e
