@@ -46,18 +46,23 @@ else()
 endif()
 
 # The reliability tests: the shared helpers, the preloaded watch of getenv, open and socket calls,
-# and the programs they inspect.
-if(TARGET reliability_test)
+# and what they need to know of the build.
+foreach(test fuzz_harness_test held_key_test long_run_test runtime_resources_test hardening_test)
+  if(TARGET ${test})
+    target_link_libraries(${test} PRIVATE korvanel_reliability)
+    target_compile_definitions(${test} PRIVATE
+      KORVANEL_SANITIZED=$<BOOL:${KORVANEL_SANITIZE}>
+      KORVANEL_HARDENED=$<AND:$<NOT:$<BOOL:${KORVANEL_SANITIZE}>>,$<NOT:$<BOOL:${KORVANEL_FUZZ}>>,$<NOT:$<CONFIG:Debug>>>)
+  endif()
+endforeach()
+if(TARGET runtime_resources_test)
   add_library(korvanel_runtime_watch MODULE tests/reliability/runtime_watch.c)
   set_target_properties(korvanel_runtime_watch PROPERTIES PREFIX "")
   target_compile_options(korvanel_runtime_watch PRIVATE ${KORVANEL_WARNINGS})
   target_link_libraries(korvanel_runtime_watch PRIVATE ${CMAKE_DL_LIBS})
-  target_link_libraries(reliability_test PRIVATE korvanel_reliability)
-  add_dependencies(reliability_test korvanel_runtime_watch)
-  target_compile_definitions(reliability_test PRIVATE
-    KORVANEL_RUNTIME_WATCH="$<TARGET_FILE:korvanel_runtime_watch>"
-    KORVANEL_SANITIZED=$<BOOL:${KORVANEL_SANITIZE}>
-    KORVANEL_HARDENED=$<AND:$<NOT:$<BOOL:${KORVANEL_SANITIZE}>>,$<NOT:$<BOOL:${KORVANEL_FUZZ}>>,$<NOT:$<CONFIG:Debug>>>)
+  add_dependencies(runtime_resources_test korvanel_runtime_watch)
+  target_compile_definitions(runtime_resources_test PRIVATE
+    KORVANEL_RUNTIME_WATCH="$<TARGET_FILE:korvanel_runtime_watch>")
 endif()
 
 # Hardening as Debian builds its packages (dpkg-buildflags with hardening=+all): position-

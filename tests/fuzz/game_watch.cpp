@@ -75,7 +75,8 @@ void GameWatch::Fault(const std::string& what) {
 
 void GameWatch::StartGame(const GameState& s) {
   ++gamesStarted_;
-  size_ = s.BoardSize;
+  // The shadow's grids hold a 9 x 9 board at most: a size beyond it is a fault, watched as 9.
+  size_ = std::min<int>(s.BoardSize, 9);
   offset_ = s.BoardOffset;
   foreground_ = s.ForegroundColor;
   horizontal_ = {};
@@ -84,6 +85,7 @@ void GameWatch::StartGame(const GameState& s) {
   expectedMover_ = 1;
   tally_ = {};
   pendingLine_ = false;
+  if (s.BoardSize != 5 && s.BoardSize != 7 && s.BoardSize != 9) Fault("a board of size " + std::to_string(s.BoardSize));
   if (s.PlayerTally[1] != 0 || s.PlayerTally[2] != 0) Fault("a game starts with a score that is not 0 : 0");
 }
 
@@ -163,13 +165,15 @@ void GameWatch::SeeLine(const GameState& s, std::uint64_t nowMicros) {
   lastLineMicros_ = nowMicros;
 }
 
-bool GameWatch::BoardCompleteOnScreen(const platform::Framebuffer& frame) const {
+// Whether every line played so far stands on the screen, as it does on the board screen (nothing
+// else there covers the middle of a line).
+bool GameWatch::LinesShown(const platform::Framebuffer& frame) const {
   for (int l = 0; l < size_; ++l) {
     for (int n = 1; n <= size_; ++n) {
       const int x = SpotX(offset_, l);
       const int y = SpotY(offset_, n);
-      if (l + 1 < size_ && frame.At(x + kCellSize / 2, y) != foreground_) return false;
-      if (n < size_ && frame.At(x, y + kCellSize / 2) != foreground_) return false;
+      if (horizontal_[l][n] && frame.At(x + kCellSize / 2, y) != foreground_) return false;
+      if (vertical_[l][n] && frame.At(x, y + kCellSize / 2) != foreground_) return false;
     }
   }
   return true;
@@ -206,9 +210,14 @@ void GameWatch::SeeEnd(const GameState& s, const RunEnd& end) {
     Fault("scores " + std::to_string(t1) + " : " + std::to_string(t2) + " at the end, " +
           std::to_string(ClosedBoxes(horizontal_, vertical_, size_)) + " boxes closed");
   }
-  if (!complete) return;
+  const bool boardShown = end.finalFrame == nullptr || LinesShown(*end.finalFrame);
+  if (!complete) {
+    // A run that ends during a game ends on its board.
+    if (!boardShown) Fault("the board was left with lines undrawn");
+    return;
+  }
   const bool inBoxTones = code == 4 && end.endMicros - lastLineMicros_ <= kBoxTonesMicros;
-  if (!inBoxTones && end.finalFrame != nullptr && BoardCompleteOnScreen(*end.finalFrame)) {
+  if (!inBoxTones && end.finalFrame != nullptr && boardShown) {
     Fault("the game did not end when every box was taken");
     return;
   }

@@ -41,7 +41,7 @@ class GameWatch {
   void Fault(const std::string& what);
   void StartGame(const GameState& s);
   void CheckBoard(const GameState& s, const char* when);
-  bool BoardCompleteOnScreen(const platform::Framebuffer& frame) const;
+  bool LinesShown(const platform::Framebuffer& frame) const;
 
   std::vector<std::string> faults_;
   int gamesStarted_ = 0;

@@ -3,6 +3,8 @@
 //
 //   korvanel-fuzz-seeds encode OUTDIR SCRIPT.keys...   one input file per script, named after it
 //   korvanel-fuzz-seeds decode INPUT                   the input's key script on standard output
+//   korvanel-fuzz-seeds play INPUT...                  each input's run as the fuzzer makes it: how it
+//                                                      ended, the games and lines, any broken invariant
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "tests/fuzz/key_bytes.h"
+#include "tests/fuzz/watched_run.h"
 
 namespace {
 
@@ -42,6 +45,21 @@ int Decode(const std::string& input) {
   return 0;
 }
 
+int Play(const std::vector<std::string>& inputs) {
+  int broken = 0;
+  for (const std::string& input : inputs) {
+    const std::string bytes = ReadAll(input);
+    const std::string script = reliability::ScriptFromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const reliability::WatchedRun run = reliability::RunWatched(script, reliability::FuzzOptions());
+    std::cout << input << ": exit " << run.result.exitCode << " at " << run.result.endMicros / 1000 << " ms, "
+              << run.watch.GamesCompleted() << " of " << run.watch.GamesStarted() << " game(s) completed, "
+              << run.watch.LinesSeen() << " line(s)\n";
+    for (const std::string& fault : run.watch.Faults()) std::cout << "  " << fault << '\n';
+    broken += !run.watch.Faults().empty();
+  }
+  return broken == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,10 +67,11 @@ int main(int argc, char** argv) {
   try {
     if (args.size() >= 2 && args[0] == "encode") return Encode(args[1], {args.begin() + 2, args.end()});
     if (args.size() == 2 && args[0] == "decode") return Decode(args[1]);
+    if (args.size() >= 2 && args[0] == "play") return Play({args.begin() + 1, args.end()});
   } catch (const std::exception& e) {
     std::cerr << "korvanel-fuzz-seeds: " << e.what() << '\n';
     return 1;
   }
-  std::cerr << "usage: korvanel-fuzz-seeds encode OUTDIR SCRIPT.keys... | decode INPUT\n";
+  std::cerr << "usage: korvanel-fuzz-seeds encode OUTDIR SCRIPT.keys... | decode INPUT | play INPUT...\n";
   return 64;
 }

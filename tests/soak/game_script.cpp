@@ -87,12 +87,10 @@ class Writer {
 
   // Up to two garbage keys now and then, then `key`.
   void Type(const Key& key, const Accepts& accepts, bool enterAllowed, int garbagePercent = 8) {
-    while (Chance(garbagePercent) && pendingGarbage_ < 2) {
+    for (int n = 0; n < 2 && Chance(garbagePercent); ++n) {
       Add(Garbage(accepts, enterAllowed));
-      ++pendingGarbage_;
       ++plan_.garbageKeys;
     }
-    pendingGarbage_ = 0;
     Add(key);
   }
 
@@ -131,7 +129,6 @@ class Writer {
   std::mt19937_64& rng_;
   RunPlan& plan_;
   std::vector<std::string> keys_;
-  int pendingGarbage_ = 0;
   bool lastTimed_ = false;
 };
 
