@@ -122,6 +122,8 @@ void SquareWave::Render(float* out, std::size_t count) {
   }
   for (std::size_t i = 0; i < count; ++i) {
     while (count_ > 0 && changes_[head_].at <= position_) {
+      // A tone that follows a click still held for its 2 ms waits for it, instead of cutting it off.
+      if (stopPending_ && position_ < stopAt_ && changes_[head_].divisor != 0) break;
       Apply(changes_[head_].divisor);
       head_ = (head_ + 1) % kCapacity;
       --count_;

@@ -122,6 +122,14 @@ std::vector<WaveCase> WaveCases() {
          for (std::size_t i = 1000; i < 1096; ++i) peak = std::max(peak, std::fabs(s[i]));
          EXPECT_GT(peak, 0.9f * kA);
        }},
+      {"ASecondClickWithinTheFirstOnesTwoMillisecondsIsHeardAfterIt",
+       {{1000, kDivisor10000}, {1000, 0}, {1010, 397}, {1010, 0}}, 4800,
+       [](const std::vector<float>& s) {
+         // The victory animation clicks at 10 kHz, then at 3 kHz a few microseconds of drawing
+         // later: each is held for its 2 ms, one after the other.
+         EXPECT_GE(LastNonZero(s) - 1000, 2 * 96);
+         EXPECT_LE(LastNonZero(s) - 1000, 2 * 96 + 12);
+       }},
       {"StopAfterTheMinimumIsNotDelayed", {{1000, kDivisor1000}, {1000 + 240, 0}}, 4800,
        [](const std::vector<float>& s) { EXPECT_EQ(LastNonZero(s), 1000 + 240 + 12 - 2); }},
       {"ConsecutiveTonesLeaveNoGap", {{0, kDivisor400}, {9600, kDivisor800}, {19200, 0}}, 24000,

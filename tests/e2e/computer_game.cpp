@@ -5,6 +5,7 @@
 // replayed on the headless runner as a human-by-human game between "computer" and us, in which
 // player 1 types the computer's lines. Player 1's prompts are erased before each of ours, so the
 // frames at our turns, and the game-over screen, must be the real window's, pixel for pixel.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +23,8 @@ namespace e2e {
 
 namespace {
 
-constexpr int kTurnMs = 30000;       // the computer's longest thinking is well under a second
-constexpr int kAnswerMs = 5000;      // for the game to take our keys
+constexpr int kTurnMs = 30000;   // the computer's longest thinking is well under a second
+constexpr int kAnswerMs = 5000;  // for the game to take our keys
 // Where a human's turn shows: the prompt area ("Enter first spot:", "Letter:") and the turn
 // figure with raised arms (player 2 to move), the name above it left out.
 constexpr Region kPromptArea{390, 90, 530, 200};
@@ -44,7 +45,10 @@ bool GameOver(const Image& frame) {
 class ComputerGame {
  public:
   ComputerGame(const Arguments& arguments, Report& report)
-      : arguments_(arguments), report_(report), out_(arguments.One("out")), size_(std::stoi(arguments.Or("size", "7"))) {}
+      : arguments_(arguments),
+        report_(report),
+        out_(arguments.One("out")),
+        size_(std::stoi(arguments.Or("size", "7"))) {}
 
   int Run();
 
@@ -57,14 +61,18 @@ class ComputerGame {
     report_.Fail(check, why);
     return false;
   }
+  int Stop(const std::string& check, const std::string& why) {
+    report_.Fail(check, why);
+    return 1;
+  }
   void Save(const Image& frame, const std::string& name) { WritePng(frame, out_ + "/window/" + name + ".png"); }
 
   const Arguments& arguments_;
   Report& report_;
   std::string out_;
   int size_;
-  std::ostringstream replay_;         // the moves and shots after the replay's setup
-  std::vector<std::string> shots_;    // frames of the real window, in out_/window
+  std::ostringstream replay_;       // the moves and shots after the replay's setup
+  std::vector<std::string> shots_;  // frames of the real window, in out_/window
   std::string gameCheck_ = "a whole game against the computer, read from the window";
 };
 
@@ -78,22 +86,21 @@ int ComputerGame::Run() {
   const auto steps = ParseScenario(ReadTextFile(options.scriptPath));
   if (!RunHeadless(headless, options.scriptPath, options.outDir, report_)) return 1;
   const auto reference = ReadPng(options.outDir + "/expected/" + arguments_.Or("turn-shot", "first-turn") + ".png");
-  if (!reference) return Fail("headless run", "no frame of the first turn in " + options.outDir), 1;
+  if (!reference) return Stop("headless run", "no frame of the first turn in " + options.outDir);
 
   XSession x;
-  if (!x.Ok()) return Fail("display", "cannot connect to the X display"), 1;
+  if (!x.Ok()) return Stop("display", "cannot connect to the X display");
   GameWindow game(x, {arguments_.One("game")}, arguments_.All("env"), out_ + "/game.log");
   std::string why;
-  if (!game.Appear(kAppearMs, why)) return Fail("window shows", why), 1;
+  if (!game.Appear(kAppearMs, why)) return Stop("window shows", why);
   if (!StepRunner(game, options, report_).Run(steps)) return 1;
 
   if (!Play(game, *reference) || !Replay()) return 1;
 
   // The whole game ran without a sound device when the environment took it away; say so.
   const std::vector<std::string> threads = ThreadNames(game.Game().Pid());
-  const bool audioThread = std::any_of(threads.begin(), threads.end(), [](const std::string& name) {
-    return name.rfind("SDLAudio", 0) == 0;
-  });
+  const bool audioThread = std::any_of(threads.begin(), threads.end(),
+                                       [](const std::string& name) { return name.rfind("SDLAudio", 0) == 0; });
   if (arguments_.Or("expect-audio", "yes") == "no") {
     if (audioThread) {
       Fail("no audio device: the game plays on", "the game has an audio thread: a device did open");
@@ -102,10 +109,10 @@ int ComputerGame::Run() {
     }
   }
 
-  if (!game.Type({"Escape"})) return Fail("Esc ends the program", "xdotool could not type Esc"), 1;
+  if (!game.Type({"Escape"})) return Stop("Esc ends the program", "xdotool could not type Esc");
   const auto code = game.Game().Wait(10000);
   if (!code || *code != 0) {
-    return Fail("Esc ends the program", code ? "exit code " + std::to_string(*code) : "the game did not end"), 1;
+    return Stop("Esc ends the program", code ? "exit code " + std::to_string(*code) : "the game did not end");
   }
   report_.Pass("Esc ends the program", "exit code 0");
   return report_.Failures() == 0 ? 0 : 1;
@@ -123,8 +130,9 @@ bool ComputerGame::Play(GameWindow& game, const Image& reference) {
     const FrameWait seen = game.WaitFor([&](const Image& frame) { return ourTurn(frame) || GameOver(frame); }, wait);
     if (!seen.ok) {
       if (seen.window) WritePng(*seen.window, out_ + "/stuck-window.png");
-      return Fail(gameCheck_, "after turn " + std::to_string(turn) + ", neither our turn nor the game-over screen within " +
-                                  std::to_string(kTurnMs / 1000) + " s: " + seen.why + " (" + out_ + "/stuck-window.png)");
+      return Fail(gameCheck_,
+                  "after turn " + std::to_string(turn) + ", neither our turn nor the game-over screen within " +
+                      std::to_string(kTurnMs / 1000) + " s: " + seen.why + " (" + out_ + "/stuck-window.png)");
     }
     const Image& frame = *seen.frame;
     std::set<Line> fresh;

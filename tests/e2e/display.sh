@@ -1,4 +1,5 @@
 # Sourced by scripts/test-window and bench/window_figures.sh: an X server of our own for the game.
+# shellcheck shell=bash
 #   start_display DIR    Xvfb on a free display (Xvfb picks it and names it on fd 3), 1600 x 1200
 #                        at 24 bits, with the openbox window manager; sets DISPLAY. Logs in DIR.
 #                        False, with the reason on stderr, when either is not up within 10 s.
@@ -20,7 +21,8 @@ start_display() {
     echo "Xvfb did not start within 10 s (see $dir/xvfb.log)" >&2
     return 1
   fi
-  export DISPLAY=:$(head -n 1 "$dir/display")
+  DISPLAY=:$(head -n 1 "$dir/display")
+  export DISPLAY
   openbox >"$dir/openbox.log" 2>&1 &
   started_pids+=($!)
   if ! "$E2E" display --timeout 10000 --window-manager yes; then

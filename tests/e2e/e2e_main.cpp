@@ -18,12 +18,13 @@
 namespace {
 
 void Usage() {
-  std::fprintf(stderr,
-               "usage: korvanel-e2e run --lane NAME --script FILE --game BIN --headless BIN --out DIR [--env N=V]...\n"
-               "       korvanel-e2e computer --lane NAME --game BIN --headless BIN --out DIR --setup FILE [--env N=V]...\n"
-               "       korvanel-e2e sound --lane NAME --samples FILE.raw --tones FILE\n"
-               "       korvanel-e2e display [--timeout MS] [--window-manager yes]\n"
-               "       korvanel-e2e measure --game BIN --out DIR\n");
+  std::fprintf(
+      stderr,
+      "usage: korvanel-e2e run --lane NAME --script FILE --game BIN --headless BIN --out DIR [--env N=V]...\n"
+      "       korvanel-e2e computer --lane NAME --game BIN --headless BIN --out DIR --setup FILE [--env N=V]...\n"
+      "       korvanel-e2e sound --lane NAME --samples FILE.raw --tones FILE\n"
+      "       korvanel-e2e display [--timeout MS] [--window-manager yes]\n"
+      "       korvanel-e2e measure --game BIN --out DIR\n");
 }
 
 }  // namespace
@@ -45,11 +46,8 @@ int main(int argc, char** argv) {
     arguments.values[flag.substr(2)].push_back(argv[++i]);
   }
   const std::map<std::string, std::function<int(const e2e::Arguments&)>> commands = {
-      {"run", e2e::RunCommand},
-      {"computer", e2e::ComputerCommand},
-      {"sound", e2e::SoundCommand},
-      {"measure", e2e::MeasureCommand},
-      {"display", e2e::DisplayCommand},
+      {"run", e2e::RunCommand},         {"computer", e2e::ComputerCommand}, {"sound", e2e::SoundCommand},
+      {"measure", e2e::MeasureCommand}, {"display", e2e::DisplayCommand},
   };
   const auto found = commands.find(command);
   if (found == commands.end()) {

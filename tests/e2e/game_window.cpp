@@ -91,8 +91,10 @@ FrameWait GameWindow::WaitFor(const std::function<bool(const Image&)>& accept, c
   }
 }
 
-FrameWait GameWindow::WaitForFrame(const Image& expected, const WaitOptions& options, const std::optional<Pixel>& allowed) {
-  return WaitFor([&](const Image& frame) { return Compare(frame, expected, std::nullopt, allowed).count == 0; }, options);
+FrameWait GameWindow::WaitForFrame(const Image& expected, const WaitOptions& options,
+                                   const std::optional<Pixel>& allowed) {
+  return WaitFor([&](const Image& frame) { return Compare(frame, expected, std::nullopt, allowed).count == 0; },
+                 options);
 }
 
 bool GameWindow::WaitForState(const std::function<bool(const WindowState&)>& accept, int timeoutMs) {

@@ -79,7 +79,8 @@ Image DifferencePicture(const Image& actual, const Image& expected, const std::o
   for (int y = 0; y < actual.height; ++y) {
     for (int x = 0; x < actual.width; ++x) {
       const Pixel& p = actual.At(x, y);
-      Pixel shown{static_cast<std::uint8_t>(p.r / 4), static_cast<std::uint8_t>(p.g / 4), static_cast<std::uint8_t>(p.b / 4)};
+      Pixel shown{static_cast<std::uint8_t>(p.r / 4), static_cast<std::uint8_t>(p.g / 4),
+                  static_cast<std::uint8_t>(p.b / 4)};
       if (!sameSize || (Inside(region, x, y) && Differs(actual, expected, x, y, allowed))) shown = Pixel{255, 0, 255};
       picture.At(2 * width + x, y) = shown;
     }

@@ -64,7 +64,9 @@ double CpuShare(GameWindow& game, int seconds) {
 
 std::string Percentiles(std::vector<double> values, const char* unit) {
   std::sort(values.begin(), values.end());
-  const auto at = [&](double q) { return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))]; };
+  const auto at = [&](double q) {
+    return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
+  };
   std::ostringstream text;
   text.precision(2);
   text << std::fixed << values.size() << " samples: median " << at(0.5) << unit << ", 90th percentile " << at(0.9)
@@ -87,8 +89,9 @@ bool StartToFirstFrame(XSession& x, GameWindow& game, std::string& figure) {
       if (shown < 0 && state && state->viewable) shown = MillisSince(start);
       if (state && state->viewable) {
         if (const auto image = x.Capture(*window)) {
-          const bool panel = std::any_of(image->pixels.begin(), image->pixels.end(),
-                                         [](const Pixel& p) { return p == Pixel{0xAA, 0xAA, 0xAA}; });
+          const bool panel = std::any_of(image->pixels.begin(), image->pixels.end(), [](const Pixel& p) {
+            return p == Pixel{0xAA, 0xAA, 0xAA};
+          });
           if (panel) break;
         }
       }
@@ -97,8 +100,8 @@ bool StartToFirstFrame(XSession& x, GameWindow& game, std::string& figure) {
   }
   std::ostringstream text;
   text.precision(1);
-  text << std::fixed << "window shown " << shown << " ms after the start, the welcome screen in it " << MillisSince(start)
-       << " ms after";
+  text << std::fixed << "window shown " << shown << " ms after the start, the welcome screen in it "
+       << MillisSince(start) << " ms after";
   figure = text.str();
   std::string why;
   if (game.Appear(1000, why)) return true;  // the window is the game's from now on
@@ -116,6 +119,11 @@ Clock::time_point Press(Display* display, KeySym key) {
   return at;
 }
 
+int Stop(Report& report, const std::string& check, const std::string& why) {
+  report.Fail(check, why);
+  return 1;
+}
+
 }  // namespace
 
 int MeasureCommand(const Arguments& arguments) {
@@ -128,10 +136,10 @@ int MeasureCommand(const Arguments& arguments) {
   if (!RunHeadless(headless, options.scriptPath, options.outDir, report)) return 1;
 
   XSession x;
-  if (!x.Ok()) return report.Fail("display", "cannot connect to the X display"), 1;
+  if (!x.Ok()) return Stop(report, "display", "cannot connect to the X display");
   GameWindow game(x, {arguments.One("game")}, arguments.All("env"), options.outDir + "/game.log");
   std::string figure;
-  if (!StartToFirstFrame(x, game, figure)) return report.Fail("start to first frame", figure), 1;
+  if (!StartToFirstFrame(x, game, figure)) return Stop(report, "start to first frame", figure);
   report.Pass("start to first frame", figure);
 
   const int seconds = std::stoi(arguments.Or("seconds", "10"));
@@ -148,7 +156,7 @@ int MeasureCommand(const Arguments& arguments) {
   // Key to frame: 'a' echoes a character, Backspace takes it away again, so the cell changes with
   // every key. Keys come at uneven times, never in step with any frame pacing.
   const auto state = game.State();
-  if (!state) return report.Fail("key to frame", "the window is gone"), 1;
+  if (!state) return Stop(report, "key to frame", "the window is gone");
   const int scale = std::min(state->width / kFrameWidth, state->height / kFrameHeight);
   const Region cell{(state->width - kFrameWidth * scale) / 2 + kEchoX * scale,
                     (state->height - kFrameHeight * scale) / 2 + kEchoY * scale, 0, 0};
@@ -163,14 +171,16 @@ int MeasureCommand(const Arguments& arguments) {
     for (;;) {
       const auto now = x.CaptureRegion(game.Id(), echo);
       if (before && now && !(*now == *before)) break;
-      if (MillisSince(pressed) > 2000) return report.Fail("key to frame", "no echo within 2 s of key " + std::to_string(i)), 1;
+      if (MillisSince(pressed) > 2000)
+        return Stop(report, "key to frame", "no echo within 2 s of key " + std::to_string(i));
     }
     latencies.push_back(MillisSince(pressed));
   }
-  report.Pass("key event to shown frame (blocked in ReadKey)", Percentiles(latencies, " ms") + " (goal <= one display frame)");
+  report.Pass("key event to shown frame (blocked in ReadKey)",
+              Percentiles(latencies, " ms") + " (goal <= one display frame)");
 
   report.Pass("peak memory", "VmHWM " + std::to_string(PeakKilobytes(game.Game().Pid()) / 1024) + " MB");
-  if (!x.RequestClose(game.Id()) || !game.Game().Wait(10000)) return report.Fail("end", "the game did not end"), 1;
+  if (!x.RequestClose(game.Id()) || !game.Game().Wait(10000)) return Stop(report, "end", "the game did not end");
 
   if (const std::string samples = arguments.Or("samples", ""); !samples.empty()) {
     std::vector<double> overshoot;
@@ -180,7 +190,7 @@ int MeasureCommand(const Arguments& arguments) {
         overshoot.push_back(event.steps[i].endMs - event.steps[i].startMs - 200.0);
       }
     }
-    if (overshoot.empty()) return report.Fail("Delay overshoot", "no fanfare in " + samples), 1;
+    if (overshoot.empty()) return Stop(report, "Delay overshoot", "no fanfare in " + samples);
     report.Pass("Delay(200) overshoot, from the fanfare's steps", Percentiles(overshoot, " ms"));
   }
   return report.Failures() == 0 ? 0 : 1;

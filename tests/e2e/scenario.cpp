@@ -9,16 +9,15 @@ namespace e2e {
 
 namespace {
 
-struct ActionSpec {
+struct ActionForm {
   const char* name;
   int minArgs;
   int maxArgs;
 };
 
-constexpr ActionSpec kActions[] = {
-    {"check", 1, 100}, {"stars", 0, 0},      {"victory", 0, 0},  {"exit", 1, 1},   {"close", 0, 0},
-    {"resize", 2, 2},  {"fullscreen", 0, 0}, {"windowed", 0, 0}, {"minimise", 0, 0}, {"restore", 0, 0},
-    {"play", 0, 0},    {"pause", 1, 1},
+constexpr ActionForm kActions[] = {
+    {"check", 1, 100},    {"stars", 0, 0},    {"victory", 0, 0},  {"exit", 1, 1},    {"close", 0, 0}, {"resize", 2, 2},
+    {"fullscreen", 0, 0}, {"windowed", 0, 0}, {"minimise", 0, 0}, {"restore", 0, 0}, {"play", 0, 0},  {"pause", 1, 1},
 };
 
 bool IsNumber(const std::string& text) {
@@ -32,12 +31,12 @@ Step ParseAction(int line, const std::string& text) {
   step.line = line;
   words >> step.name;
   for (std::string word; words >> word;) step.args.push_back(word);
-  const auto spec = std::find_if(std::begin(kActions), std::end(kActions),
-                                 [&](const ActionSpec& s) { return step.name == s.name; });
+  const auto form =
+      std::find_if(std::begin(kActions), std::end(kActions), [&](const ActionForm& s) { return step.name == s.name; });
   const std::string where = "line " + std::to_string(line) + ": ";
-  if (spec == std::end(kActions)) throw std::invalid_argument(where + "unknown step #@ " + step.name);
+  if (form == std::end(kActions)) throw std::invalid_argument(where + "unknown step #@ " + step.name);
   const int count = static_cast<int>(step.args.size());
-  if (count < spec->minArgs || count > spec->maxArgs) {
+  if (count < form->minArgs || count > form->maxArgs) {
     throw std::invalid_argument(where + "wrong number of arguments for #@ " + step.name);
   }
   if (step.name != "check" && !std::all_of(step.args.begin(), step.args.end(), IsNumber)) {

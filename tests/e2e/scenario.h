@@ -14,10 +14,10 @@ namespace e2e {
 struct Step {
   enum class Kind { Keys, Shot, Action };
   Kind kind = Kind::Keys;
-  platform::headless::Timing timing;              // Keys and Shot
+  platform::headless::Timing timing;                // Keys and Shot
   std::vector<platform::headless::ScriptKey> keys;  // Keys
-  std::string name;                               // Shot: its name; Action: which
-  std::vector<std::string> args;                  // Action
+  std::string name;                                 // Shot: its name; Action: which
+  std::vector<std::string> args;                    // Action
   int line = 0;
 };
 

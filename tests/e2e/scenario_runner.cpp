@@ -25,19 +25,26 @@ constexpr Pixel kStar{0xAA, 0xAA, 0xAA};  // light grey, the star field's colour
 // The band above the game-over panel, where the victory animation's top figure walks.
 constexpr Region kTopFigureBand{0, 0, 639, 130};
 
+// The name a "#@ check" step gives: its words.
+std::string CheckName(const Step& step) {
+  std::string name;
+  for (const std::string& word : step.args) name += (name.empty() ? "" : " ") + word;
+  return name;
+}
+
 }  // namespace
 
 bool RunHeadless(const std::string& headlessPath, const std::string& scriptPath, const std::string& outDir,
                  Report& report) {
   std::filesystem::create_directories(outDir + "/expected");
-  Process headless({headlessPath, scriptPath, "--shots", outDir + "/expected", "--tones", outDir + "/expected.tones"}, {},
-                   outDir + "/headless.log");
+  Process headless({headlessPath, scriptPath, "--shots", outDir + "/expected", "--tones", outDir + "/expected.tones"},
+                   {}, outDir + "/headless.log");
   const auto code = headless.Wait(kHeadlessMs);
   // 0 after Esc; 3 when the script ends with the game waiting, as one that closes the window does.
   if (code && (*code == 0 || *code == platform::headless::kScriptRanOut)) return true;
   report.Fail("headless run", "korvanel-headless " +
-                                  (code ? "ended with " + std::to_string(*code) : std::string("did not end")) + " (see " +
-                                  outDir + "/headless.log)");
+                                  (code ? "ended with " + std::to_string(*code) : std::string("did not end")) +
+                                  " (see " + outDir + "/headless.log)");
   return false;
 }
 
@@ -80,9 +87,7 @@ bool StepRunner::Run(const std::vector<Step>& steps) {
     report_.Fail(check_, "line " + std::to_string(step.line) + ": " + why_);
     for (std::size_t j = i + 1; j < steps.size(); ++j) {
       if (steps[j].kind == Step::Kind::Action && steps[j].name == "check") {
-        std::string check;
-        for (const std::string& word : steps[j].args) check += (check.empty() ? "" : " ") + word;
-        report_.Fail(check, "not reached: an earlier step failed");
+        report_.Fail(CheckName(steps[j]), "not reached: an earlier step failed");
       }
     }
     return false;
@@ -223,8 +228,7 @@ bool StepRunner::Action(const Step& step) {
   const std::string& name = step.name;
   if (name == "check") {
     EndCheck();
-    check_.clear();
-    for (const std::string& word : step.args) check_ += (check_.empty() ? "" : " ") + word;
+    check_ = CheckName(step);
     return true;
   }
   if (name == "stars") {

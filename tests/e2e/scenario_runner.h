@@ -14,12 +14,12 @@ namespace e2e {
 
 struct ScenarioOptions {
   std::string scriptPath;
-  std::string gamePath;       // build/korvanel
-  std::string headlessPath;   // build/korvanel-headless
-  std::string outDir;         // expected frames, logs, and the pictures of any difference
+  std::string gamePath;                  // build/korvanel
+  std::string headlessPath;              // build/korvanel-headless
+  std::string outDir;                    // expected frames, logs, and the pictures of any difference
   std::vector<std::string> environment;  // for the game: "NAME=value", "NAME=" to remove
   int shotTimeoutMs = 20000;
-  int closeBoundMs = 500;     // how soon the game must end after its window is closed
+  int closeBoundMs = 500;  // how soon the game must end after its window is closed
 };
 
 void RunScenario(const ScenarioOptions& options, Report& report);

@@ -72,15 +72,15 @@ std::string ToneLog(const std::vector<Change>& changes) {
   for (std::size_t i = 0; i < changes.size(); ++i) {
     if (changes[i].divisor == 0) continue;
     const double end = i + 1 < changes.size() ? changes[i + 1].ms : changes[i].ms;
-    log << changes[i].ms << " " << end << " " << changes[i].divisor << " "
-        << std::lround(kTimerHz / changes[i].divisor) << "\n";
+    log << changes[i].ms << " " << end << " " << changes[i].divisor << " " << std::lround(kTimerHz / changes[i].divisor)
+        << "\n";
   }
   return log.str();
 }
 
 struct Case {
   const char* name;
-  std::function<void(std::vector<Change>&)> fault;  // on what is played; the headless log stays right
+  std::function<void(std::vector<Change>&)> fault;                   // on what is played; the headless log stays right
   std::function<void(std::vector<std::int16_t>&)> damage = nullptr;  // on the samples afterwards
   int minToneSamples = 96;
   std::vector<std::string> failing;  // the checks that must fail; all others pass
@@ -99,31 +99,50 @@ const Case kCases[] = {
        const std::size_t step8 = Find(c, Divisor(3200));
        c.insert(c.begin() + static_cast<std::ptrdiff_t>(step8), {c[step8].ms - 1, 0});
      },
-     nullptr, 96, {kFanfareCheck}},
+     nullptr,
+     96,
+     {kFanfareCheck}},
     {"AFanfareStepFourMillisecondsLong",
      [](std::vector<Change>& c) {
        for (std::size_t i = Find(c, Divisor(2400)); i < c.size(); ++i) c[i].ms += 4;
      },
-     nullptr, 96, {kFanfareCheck}},
-    {"AnErrorToneCutShort", [](std::vector<Change>& c) { c[Find(c, Divisor(220)) + 1].ms -= 5; }, nullptr, 96,
+     nullptr,
+     96,
+     {kFanfareCheck}},
+    {"AnErrorToneCutShort",
+     [](std::vector<Change>& c) { c[Find(c, Divisor(220)) + 1].ms -= 5; },
+     nullptr,
+     96,
      {kErrorCheck}},
     {"ABoxToneTooLong",
      [](std::vector<Change>& c) {
        for (std::size_t i = Find(c, Divisor(150)); i < c.size(); ++i) c[i].ms += 4;
      },
-     nullptr, 96, {kBoxCheck}},
-    {"TheLastFanfareStepOneDivisorOff", [](std::vector<Change>& c) { c[Find(c, Divisor(6000))].divisor -= 1; }, nullptr,
-     96, {kOrderCheck, kUnknownCheck, kFanfareCheck}},
+     nullptr,
+     96,
+     {kBoxCheck}},
+    {"TheLastFanfareStepOneDivisorOff",
+     [](std::vector<Change>& c) { c[Find(c, Divisor(6000))].divisor -= 1; },
+     nullptr,
+     96,
+     {kOrderCheck, kUnknownCheck, kFanfareCheck}},
     {"ClicksNotHeldForTwoMilliseconds", [](std::vector<Change>&) {}, nullptr, 48, {kClickCheck}},
-    {"NoiseInTheSilence", [](std::vector<Change>&) {},
-     [](std::vector<std::int16_t>& s) { s[static_cast<std::size_t>(3500 * 48)] = 3; }, 96, {kSilenceCheck}},
+    {"NoiseInTheSilence",
+     [](std::vector<Change>&) {},
+     [](std::vector<std::int16_t>& s) { s[static_cast<std::size_t>(3500 * 48)] = 3; },
+     96,
+     {kSilenceCheck, kOrderCheck, kUnknownCheck}},
     {"TheErrorToneMissing",
      [](std::vector<Change>& c) {
        const std::size_t error = Find(c, Divisor(220));
        c.erase(c.begin() + static_cast<std::ptrdiff_t>(error), c.begin() + static_cast<std::ptrdiff_t>(error) + 2);
      },
-     nullptr, 96, {kOrderCheck, kErrorCheck}},
+     nullptr,
+     96,
+     {kOrderCheck, kErrorCheck}},
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class SoundAnalysis : public ::testing::TestWithParam<Case> {};
 

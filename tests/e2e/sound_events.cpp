@@ -61,7 +61,8 @@ std::vector<Event> FindEvents(const std::vector<Sound>& sounds) {
   for (std::size_t i = 0; i < placed.size();) {
     const auto at = [&](std::size_t k, int hz) { return i + k < placed.size() && SoundsAt(placed[i + k].step, hz); };
     bool fanfare = true;
-    for (int k = 0; k < kFanfareSteps && fanfare; ++k) fanfare = at(static_cast<std::size_t>(k), kFanfareStepHz * (k + 1));
+    for (int k = 0; k < kFanfareSteps && fanfare; ++k)
+      fanfare = at(static_cast<std::size_t>(k), kFanfareStepHz * (k + 1));
     if (fanfare) {
       i += take(EventKind::Fanfare, i, kFanfareSteps);
     } else if (at(0, kBoxHz[0]) && at(1, kBoxHz[1])) {

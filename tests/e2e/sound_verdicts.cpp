@@ -38,8 +38,8 @@ void Time(const Event& event, std::size_t from, std::size_t to, double ms, Timin
     const double off = step.endMs - step.startMs - ms;
     timing.worst = std::max(timing.worst, std::abs(off));
     if (std::abs(off) > kToleranceMs && timing.miss.empty()) {
-      timing.miss = "step " + std::to_string(i + 1) + " lasts " + Fixed(step.endMs - step.startMs) + " ms in " +
-                    Describe(event);
+      timing.miss =
+          "step " + std::to_string(i + 1) + " lasts " + Fixed(step.endMs - step.startMs) + " ms in " + Describe(event);
     }
   }
 }
@@ -75,10 +75,10 @@ std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vec
   }
   verdicts.push_back(CheckKind(kFanfareCheck, events, EventKind::Fanfare,
                                [](const Event& e, Timing& t) { Time(e, 0, e.steps.size(), kFanfareStepMs, t); }));
-  verdicts.push_back(
-      CheckKind(kErrorCheck, events, EventKind::ErrorTone, [](const Event& e, Timing& t) { Time(e, 0, 1, kErrorMs, t); }));
-  verdicts.push_back(
-      CheckKind(kBoxCheck, events, EventKind::BoxTones, [](const Event& e, Timing& t) { Time(e, 0, 2, kBoxStepMs, t); }));
+  verdicts.push_back(CheckKind(kErrorCheck, events, EventKind::ErrorTone,
+                               [](const Event& e, Timing& t) { Time(e, 0, 1, kErrorMs, t); }));
+  verdicts.push_back(CheckKind(kBoxCheck, events, EventKind::BoxTones,
+                               [](const Event& e, Timing& t) { Time(e, 0, 2, kBoxStepMs, t); }));
 
   int clicks = 0;
   double shortest = 1e9;
@@ -95,7 +95,8 @@ std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vec
   } else if (!shortClick.empty()) {
     verdicts.push_back({kClickCheck, false, "too short: " + shortClick});
   } else {
-    verdicts.push_back({kClickCheck, true, std::to_string(clicks) + " clicks, the shortest " + Fixed(shortest) + " ms"});
+    verdicts.push_back(
+        {kClickCheck, true, std::to_string(clicks) + " clicks, the shortest " + Fixed(shortest) + " ms"});
   }
 
   int loudest = 0;
@@ -112,8 +113,9 @@ std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vec
   } else if (!noise.empty()) {
     verdicts.push_back({kSilenceCheck, false, noise});
   } else {
-    verdicts.push_back({kSilenceCheck, true, std::to_string(sounds.size()) + " sounds at level " + std::to_string(loudest) +
-                                                 ", nothing between them but zeros"});
+    verdicts.push_back({kSilenceCheck, true,
+                        std::to_string(sounds.size()) + " sounds at level " + std::to_string(loudest) +
+                            ", nothing between them but zeros"});
   }
   return verdicts;
 }

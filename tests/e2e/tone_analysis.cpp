@@ -35,7 +35,9 @@ constexpr double kCrossingJitter = 0.3;
 // A group this short between two others is the passage from one pitch to the next.
 constexpr int kPassagePeriods = 2;
 
-bool Fits(double period, double mean) { return std::abs(period - mean) <= std::max(kSamePeriod * mean, kCrossingJitter); }
+bool Fits(double period, double mean) {
+  return std::abs(period - mean) <= std::max(kSamePeriod * mean, kCrossingJitter);
+}
 
 int NearestDivisor(double hz) { return hz > 0 ? static_cast<int>(std::lround(kTimerHz / hz)) : 0; }
 
@@ -63,7 +65,8 @@ std::vector<Group> GroupPeriods(const std::vector<double>& periods) {
 // Dissolves the short groups between two pitches: each of their periods that fits a neighbour
 // joins it; the one that fits neither is the blend of the two. Returns the groups that remain and,
 // for each after the first, the index of the blended period before it (-1 for none).
-std::vector<Group> ResolvePassages(const std::vector<double>& periods, std::vector<Group> groups, std::vector<int>& blends) {
+std::vector<Group> ResolvePassages(const std::vector<double>& periods, std::vector<Group> groups,
+                                   std::vector<int>& blends) {
   std::vector<Group> kept;
   blends.clear();
   int pendingBlend = -1;
@@ -92,6 +95,33 @@ std::vector<Group> ResolvePassages(const std::vector<double>& periods, std::vect
   return kept;
 }
 
+// Where the pitch changes from group `a` to the next group `b`. The coarse grouping may have put
+// the blended period into either group (it can lie within a few per cent of one pitch), so the
+// periods at the junction are weighed again against each pitch's mean away from the junction: the
+// one furthest from both is the blend; if none is off by more than the crossings' own jitter, the
+// change fell on the crossing between the groups.
+double Junction(const std::vector<double>& periods, const std::vector<double>& crossings, const Group& a,
+                const Group& b, int blend) {
+  constexpr double kJitter = 0.08;  // samples
+  const double p1 = Mean(periods, a.first, std::max(a.first, a.last - 2));
+  const double p2 = Mean(periods, std::min(b.last, b.first + 2), b.last);
+  std::vector<int> candidates{a.last, b.first};
+  if (blend >= 0) candidates.push_back(blend);
+  int chosen = -1;
+  double furthest = kJitter;
+  for (const int i : candidates) {
+    const double p = periods[static_cast<std::size_t>(i)];
+    const double off = std::min(std::abs(p - p1), std::abs(p - p2));
+    if (off > furthest) {
+      furthest = off;
+      chosen = i;
+    }
+  }
+  if (chosen < 0 || p1 == p2) return crossings[static_cast<std::size_t>(b.first)];
+  const double length = periods[static_cast<std::size_t>(chosen)];
+  return crossings[static_cast<std::size_t>(chosen)] + std::clamp(p1 * (p2 - length) / (p2 - p1), 0.0, length);
+}
+
 // The pitch steps of samples [begin, end), times in samples from the file's start.
 std::vector<PitchStep> Steps(const std::vector<std::int16_t>& s, std::size_t begin, std::size_t end, double rate) {
   std::vector<double> crossings;
@@ -112,21 +142,9 @@ std::vector<PitchStep> Steps(const std::vector<std::int16_t>& s, std::size_t beg
   double start = static_cast<double>(begin);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const Group& group = groups[g];
-    const double period = Mean(periods, group.first, group.last);
-    double stepEnd = static_cast<double>(end);
-    if (g + 1 < groups.size()) {
-      const Group& next = groups[g + 1];
-      const int blend = blends[g];
-      if (blend < 0) {
-        stepEnd = crossings[static_cast<std::size_t>(next.first)];
-      } else {
-        const double nextPeriod = Mean(periods, next.first, next.last);
-        const double length = periods[static_cast<std::size_t>(blend)];
-        const double share = std::clamp(period * (nextPeriod - length) / (nextPeriod - period), 0.0, length);
-        stepEnd = crossings[static_cast<std::size_t>(blend)] + share;
-      }
-    }
-    const double hz = rate / period;
+    const double stepEnd = g + 1 < groups.size() ? Junction(periods, crossings, group, groups[g + 1], blends[g])
+                                                 : static_cast<double>(end);
+    const double hz = rate / Mean(periods, group.first, group.last);
     steps.push_back(PitchStep{ms(start), ms(stepEnd), hz, NearestDivisor(hz)});
     start = stepEnd;
   }

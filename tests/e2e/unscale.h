@@ -14,7 +14,7 @@ constexpr int kFrameHeight = 480;
 
 struct Unscaled {
   bool ok = false;
-  Image frame;        // 640 × 480 when ok
+  Image frame;  // 640 × 480 when ok
   int scale = 0;
   std::string error;  // why not, when not ok
 };

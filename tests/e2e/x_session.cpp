@@ -68,9 +68,11 @@ std::optional<Window> XSession::Search(Window under, pid_t pid, const std::strin
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     bool ours = false;
-    if (Checked(display_, [&] {
-          XGetWindowProperty(display_, child, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data);
-        }) &&
+    if (Checked(display_,
+                [&] {
+                  XGetWindowProperty(display_, child, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                     &data);
+                }) &&
         data != nullptr && items == 1 && format == 32) {
       ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
     }
@@ -106,10 +108,11 @@ std::optional<Image> XSession::CaptureRegion(Window window, const Region& region
 
 std::optional<Image> XSession::Grab(Window window, int x, int y, int width, int height) {
   XImage* image = nullptr;
-  if (!Checked(display_, [&] {
-        image = XGetImage(display_, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                          AllPlanes, ZPixmap);
-      }) ||
+  if (!Checked(display_,
+               [&] {
+                 image = XGetImage(display_, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                   AllPlanes, ZPixmap);
+               }) ||
       image == nullptr) {
     if (image != nullptr) XDestroyImage(image);
     return std::nullopt;
@@ -118,7 +121,8 @@ std::optional<Image> XSession::Grab(Window window, int x, int y, int width, int 
   const bool bgrx = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
                     image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
   for (int row = 0; row < height; ++row) {
-    const auto* line = reinterpret_cast<const std::uint8_t*>(image->data) + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
+    const auto* line =
+        reinterpret_cast<const std::uint8_t*>(image->data) + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
     Pixel* out = &result.At(0, row);
     if (bgrx) {  // the usual 24-bit visual: blue, green, red and a spare byte
       for (int column = 0; column < width; ++column, line += 4) out[column] = Pixel{line[2], line[1], line[0]};
@@ -126,7 +130,8 @@ std::optional<Image> XSession::Grab(Window window, int x, int y, int width, int 
     }
     for (int column = 0; column < width; ++column) {
       const unsigned long pixel = XGetPixel(image, column, row);
-      out[column] = Pixel{Channel(pixel, image->red_mask), Channel(pixel, image->green_mask), Channel(pixel, image->blue_mask)};
+      out[column] =
+          Pixel{Channel(pixel, image->red_mask), Channel(pixel, image->green_mask), Channel(pixel, image->blue_mask)};
     }
   }
   XDestroyImage(image);
