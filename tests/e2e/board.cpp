@@ -24,11 +24,10 @@ int Board::Sides(int letter, int number) const {
          IsDrawn({false, letter, number}) + IsDrawn({false, letter + 1, number});
 }
 
-int Board::Closes(const Line& line) const {
-  if (IsDrawn(line)) return 0;
-  int closed = 0;
+int Board::BoxesBesideWith(const Line& line, int sides) const {
+  int count = 0;
   const auto box = [&](int l, int n) {
-    if (l >= 0 && l + 1 < size_ && n >= 1 && n < size_ && Sides(l, n) == 3) ++closed;
+    if (l >= 0 && l + 1 < size_ && n >= 1 && n < size_ && Sides(l, n) == sides) ++count;
   };
   if (line.horizontal) {
     box(line.letter, line.number - 1);
@@ -37,23 +36,12 @@ int Board::Closes(const Line& line) const {
     box(line.letter - 1, line.number);
     box(line.letter, line.number);
   }
-  return closed;
+  return count;
 }
 
-bool Board::Gives(const Line& line) const {
-  bool gives = false;
-  const auto box = [&](int l, int n) {
-    if (l >= 0 && l + 1 < size_ && n >= 1 && n < size_ && Sides(l, n) == 2) gives = true;
-  };
-  if (line.horizontal) {
-    box(line.letter, line.number - 1);
-    box(line.letter, line.number);
-  } else {
-    box(line.letter - 1, line.number);
-    box(line.letter, line.number);
-  }
-  return gives;
-}
+int Board::Closes(const Line& line) const { return IsDrawn(line) ? 0 : BoxesBesideWith(line, 3); }
+
+bool Board::Gives(const Line& line) const { return BoxesBesideWith(line, 2) > 0; }
 
 std::optional<Line> Board::Choose() const {
   std::optional<Line> safe, any;

@@ -45,6 +45,8 @@ class Board {
 
  private:
   int Sides(int letter, int number) const;  // of box (letter, number), named by its top-left spot
+  // How many of the one or two boxes beside the line have exactly `sides` sides drawn.
+  int BoxesBesideWith(const Line& line, int sides) const;
 
   int size_;
   std::set<Line> drawn_;
