@@ -36,13 +36,6 @@ else()
   add_executable(korvanel-soak tests/soak/soak_main.cpp)
   target_link_libraries(korvanel-soak PRIVATE korvanel_reliability)
   target_compile_options(korvanel-soak PRIVATE ${KORVANEL_WARNINGS})
-  # Ends a real-window run (scripts/test-reliability) as the window's close button does.
-  find_package(X11)
-  if(X11_FOUND)
-    add_executable(korvanel-close-window tests/reliability/close_window.c)
-    target_link_libraries(korvanel-close-window PRIVATE X11::X11)
-    target_compile_options(korvanel-close-window PRIVATE ${KORVANEL_WARNINGS})
-  endif()
 endif()
 
 # The reliability tests: the shared helpers, the preloaded watch of getenv, open and socket calls,
