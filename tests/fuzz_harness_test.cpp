@@ -46,7 +46,10 @@ TEST(KeyBytes, BecomeThisScript) {
        "key <Enter><Esc><Backspace><Tab><Space><#35><#60><#200>\n"},
       {"0 s picks a special key mod 26", {0, 0, 0, 22, 0, 23, 0, 26, 0, 21},
        "key <F1><Break><#10><F1><Del>\n"},
-      {"a time before any key waits for one", {11, 2, 10, 11, 3, 'k'}, "wait 4\nwait 9\nkey k\n"},
+      {"a time before any key waits for one", {11, 2, 10, 11, 3, 'k'}, "wait 13\nkey k\n"},
+      {"an at before the time reached is that time", {'a', 12, 10, 'b', 12, 2, 'c'},
+       "key a\nat 1000\nkey b\nat 1000\nkey c\n"},
+      {"waits after an at add to it", {12, 1, 11, 2, 'k'}, "at 10\nwait 4\nkey k\n"},
       {"a time at the very end is dropped", {'k', 11, 5}, "key k\n"},
       {"an argument cut off at the end is dropped", {'k', 0}, "key k\n"},
   };
