@@ -6,7 +6,8 @@ option(KORVANEL_FUZZ "Build the libFuzzer target korvanel-fuzz (configure with C
 # What the fuzzer, the soak and the reliability tests share: the key bytes, the game's invariants
 # and the watched run, and the soak's key streams.
 add_library(korvanel_reliability STATIC
-  tests/fuzz/key_bytes.cpp tests/fuzz/game_watch.cpp tests/fuzz/watched_run.cpp tests/soak/game_script.cpp)
+  tests/fuzz/key_bytes.cpp tests/fuzz/game_watch.cpp tests/fuzz/watched_run.cpp tests/fuzz/input_checks.cpp
+  tests/soak/game_script.cpp)
 target_link_libraries(korvanel_reliability PUBLIC korvanel_game korvanel_headless)
 target_compile_options(korvanel_reliability PRIVATE ${KORVANEL_WARNINGS})
 
@@ -27,10 +28,16 @@ if(KORVANEL_FUZZ)
   # The drawing layer compares every pixel against the screen's edges: tracing those comparisons
   # took half the time of a run and tells the fuzzer nothing about keys.
   target_compile_options(korvanel_platform PRIVATE -fno-sanitize-coverage=trace-cmp)
-  add_executable(korvanel-fuzz tests/fuzz/fuzz_main.cpp)
-  target_link_libraries(korvanel-fuzz PRIVATE korvanel_reliability)
-  target_compile_options(korvanel-fuzz PRIVATE ${KORVANEL_WARNINGS} -fsanitize=fuzzer ${KORVANEL_FUZZ_SANITIZERS})
-  target_link_options(korvanel-fuzz PRIVATE -fsanitize=fuzzer ${KORVANEL_FUZZ_SANITIZERS})
+  # The whole game on keys from the bytes; the script parser on raw bytes; the runner's command line.
+  foreach(fuzz_target korvanel-fuzz:fuzz_main korvanel-fuzz-script:script_fuzz korvanel-fuzz-command-line:command_line_fuzz)
+    string(REPLACE ":" ";" fuzz_parts ${fuzz_target})
+    list(GET fuzz_parts 0 fuzz_name)
+    list(GET fuzz_parts 1 fuzz_source)
+    add_executable(${fuzz_name} tests/fuzz/${fuzz_source}.cpp)
+    target_link_libraries(${fuzz_name} PRIVATE korvanel_reliability)
+    target_compile_options(${fuzz_name} PRIVATE ${KORVANEL_WARNINGS} -fsanitize=fuzzer ${KORVANEL_FUZZ_SANITIZERS})
+    target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer ${KORVANEL_FUZZ_SANITIZERS})
+  endforeach()
   target_link_options(korvanel-fuzz-seeds PRIVATE ${KORVANEL_FUZZ_SANITIZERS})
 else()
   add_executable(korvanel-soak tests/soak/soak_main.cpp)
