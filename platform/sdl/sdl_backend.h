@@ -26,7 +26,7 @@ class SdlBackend final : public Backend {
   void Sleep(int ms) override;
   void Poll() override;
   void WaitForKey() override;
-  void SetSpeaker(std::uint32_t divisor) override { audio_.Set(divisor); }
+  void SetSpeaker(std::uint32_t divisor) override { audio_.Set(divisor, ProgramNow()); }
   [[noreturn]] void Exit(int code) override;
 
   // For the benchmarks: how often and when the frame was last presented, and the audio buffers.
@@ -58,6 +58,11 @@ class SdlBackend final : public Backend {
   // Whether the frame needs showing; notes since when it has been waiting.
   bool FrameWaiting(std::uint64_t now);
   void SleepPrecisely(std::uint64_t micros);
+  // Handles events and shows frames until the clock reaches `deadline`.
+  void SleepUntil(std::uint64_t deadline);
+  // The program's own time: the clock less how late the last Delay ended, until a Delay or a wait
+  // for a key makes that up.
+  std::uint64_t ProgramNow() const;
 
   MicrosClock clock_;
   Window window_;
@@ -73,6 +78,7 @@ class SdlBackend final : public Backend {
   std::uint64_t keysTakenShown_ = 0;     // keys the program had taken at the last present
   std::uint64_t lastPumpMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
+  std::uint64_t lateMicros_ = 0;  // how late the last Delay ended, not made up yet
 };
 
 }  // namespace platform::sdl
