@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <random>
 #include <string>
@@ -142,6 +143,8 @@ TEST(ComputerSoak, WholeGamesAgainstRandomHumans) {
     options.timeLimitMs = 24ULL * 3'600'000;  // a computer that never finds its line ends the run
     const auto result = platform::headless::Run(script, RunGame, options);
     SetMoveObserver(nullptr);
+    std::printf("run %u: longest wall time between two lines %lld ms\n", run.seed,
+                static_cast<long long>(watchdog.LongestGap().count()));
 
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.commandsLeft, 0u);

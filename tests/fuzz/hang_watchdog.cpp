@@ -1,6 +1,7 @@
 // HangWatchdog: a thread that waits for notes, and ends the process when they stop coming.
 #include "tests/fuzz/hang_watchdog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +22,14 @@ HangWatchdog::~HangWatchdog() {
 void HangWatchdog::Note(std::string state) {
   const std::lock_guard<std::mutex> lock(mutex_);
   state_ = std::move(state);
-  due_ = std::chrono::steady_clock::now() + limit_;
+  const auto now = std::chrono::steady_clock::now();
+  longest_ = std::max(longest_, now - (due_ - limit_));
+  due_ = now + limit_;
+}
+
+std::chrono::milliseconds HangWatchdog::LongestGap() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(longest_);
 }
 
 void HangWatchdog::Watch() {

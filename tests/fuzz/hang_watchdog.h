@@ -24,6 +24,8 @@ class HangWatchdog {
 
   // The game goes on: the alarm starts again, and `state` is what a hang from here would report.
   void Note(std::string state);
+  // The longest time between two notes so far (what the limit must stay far above).
+  std::chrono::milliseconds LongestGap();
 
  private:
   void Watch();
@@ -34,6 +36,7 @@ class HangWatchdog {
   std::condition_variable wake_;
   std::string state_ = "before the first line";
   std::chrono::steady_clock::time_point due_;
+  std::chrono::steady_clock::duration longest_{};
   bool done_ = false;
   std::thread thread_;
 };

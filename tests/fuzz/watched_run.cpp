@@ -27,11 +27,11 @@ class Observing {
 }  // namespace
 
 WatchedRun RunWatched(const std::string& scriptText, const platform::headless::Options& options,
-                      const std::string& label) {
+                      const std::string& label, std::chrono::milliseconds hangLimit) {
   WatchedRun run;
   ResetGameState();
   {
-    HangWatchdog watchdog(kHangLimit, label);
+    HangWatchdog watchdog(hangLimit, label);
     const Observing observing(run.watch, watchdog);
     run.result = platform::headless::Run(scriptText, [] { RunGame(); }, options);
   }
