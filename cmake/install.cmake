@@ -76,8 +76,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KORVANEL_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # run-time dependencies from dpkg-shlibdeps
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spots and boxes for two players, or one against the computer")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "spots and boxes for two players, or one against the computer
-A full-screen game of spots and boxes on a 640 x 480 screen of 16 colours.
+# cpack puts the summary above this as the first line of the package's description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A full-screen game of spots and boxes on a 640 x 480 screen of 16 colours.
 On a square grid of 5 x 5, 7 x 7 or 9 x 9 spots the players take turns
 joining two neighbouring spots, typing each end as a letter and a digit;
 whoever closes a box writes his initial in it, scores a point and moves
