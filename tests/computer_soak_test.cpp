@@ -15,6 +15,8 @@
 #include "game/main_loop.h"
 #include "game/state.h"
 #include "platform/headless/headless.h"
+#include "tests/fuzz/hang_watchdog.h"
+#include "tests/fuzz/watched_run.h"
 
 namespace {
 
@@ -127,7 +129,14 @@ TEST(ComputerSoak, WholeGamesAgainstRandomHumans) {
 
     Watch watch;
     ResetGameState();
-    SetMoveObserver([&] { watch.SeeMove(); });
+    // The virtual time limit below cannot stop a computer caught in a loop that never reads the
+    // clock; the watchdog can.
+    reliability::HangWatchdog watchdog(reliability::kHangLimit, "ComputerSoak run " + std::to_string(run.seed));
+    SetMoveObserver([&] {
+      watch.SeeMove();
+      watchdog.Note("in game " + std::to_string(watch.sizes.size()) + " after move " +
+                    std::to_string(watch.moves.back()) + ", on this board:\n" + reliability::BoardPicture(State()));
+    });
     platform::headless::Options options;
     options.startTime = run.start;
     options.timeLimitMs = 24ULL * 3'600'000;  // a computer that never finds its line ends the run

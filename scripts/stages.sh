@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/setup and scripts/package: each stage of the work shows as one short line,
 # its whole output going to a log file that is named if the stage fails.
 #   stage_log FILE        where the output goes (emptied)
