@@ -1,6 +1,7 @@
 # Reliability: the soak program, the libFuzzer target and its seed tool, the helpers of the
 # reliability tests, and the hardening of the normal build. Included at the end of the top-level
 # CMakeLists.txt, once every other target exists.
+if(KORVANEL_TESTS)
 option(KORVANEL_FUZZ "Build the libFuzzer target korvanel-fuzz (configure with CMAKE_CXX_COMPILER=clang++-14)" OFF)
 
 # What the fuzzer, the soak and the reliability tests share: the key bytes, the game's invariants
@@ -58,6 +59,8 @@ if(TARGET runtime_resources_test)
   add_dependencies(runtime_resources_test korvanel_runtime_watch)
   target_compile_definitions(runtime_resources_test PRIVATE
     KORVANEL_RUNTIME_WATCH="$<TARGET_FILE:korvanel_runtime_watch>")
+endif()
+
 endif()
 
 # Hardening as Debian builds its packages (dpkg-buildflags with hardening=+all): position-

@@ -56,7 +56,7 @@ bool RealDisplay() {
 
 }  // namespace
 
-SdlBackend::SdlBackend() = default;
+SdlBackend::SdlBackend(LaunchOptions options) : options_(options) {}
 
 SdlBackend::~SdlBackend() {
   audio_.Close();
@@ -69,13 +69,14 @@ bool SdlBackend::OpenDisplay() {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-  if (!RealDisplay() || !window_.Open()) {
+  if (!RealDisplay() || !window_.Open(options_.scale)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
   SDL_StartTextInput();
   videoOpen_ = true;
-  audio_.Open();  // a missing audio device leaves the game silent, nothing more
+  if (options_.fullScreen) window_.ToggleFullScreen();
+  if (!options_.mute) audio_.Open();  // a missing audio device leaves the game silent, nothing more
   // The first present sets up the renderer's buffers and is many times slower than the others,
   // and so is the first pass over the window's events: paid here, neither is charged to the first
   // Delay, and the present is not counted in the cost of presenting.

@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/key_encoding.h"
+#include "platform/sdl/launch_options.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_window.h"
@@ -17,7 +18,7 @@ namespace platform::sdl {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend();
+  explicit SdlBackend(LaunchOptions options = {});
   ~SdlBackend() override;
 
   bool OpenDisplay() override;
@@ -64,6 +65,7 @@ class SdlBackend final : public Backend {
   // for a key makes that up.
   std::uint64_t ProgramNow() const;
 
+  LaunchOptions options_;
   MicrosClock clock_;
   Window window_;
   AudioOut audio_{clock_};
