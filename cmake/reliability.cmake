@@ -49,7 +49,7 @@ endif()
 # The reliability tests: the shared helpers, the preloaded watch of getenv, open and socket calls,
 # and what they need to know of the build.
 foreach(test fuzz_harness_test held_key_test long_run_test runtime_resources_test hardening_test
-             computer_soak_test)
+             computer_soak_test soak_test)
   if(TARGET ${test})
     target_link_libraries(${test} PRIVATE korvanel_reliability)
     target_compile_definitions(${test} PRIVATE
@@ -57,6 +57,12 @@ foreach(test fuzz_harness_test held_key_test long_run_test runtime_resources_tes
       KORVANEL_HARDENED=$<AND:$<NOT:$<BOOL:${KORVANEL_SANITIZE}>>,$<NOT:$<BOOL:${KORVANEL_FUZZ}>>,$<NOT:$<CONFIG:Debug>>>)
   endif()
 endforeach()
+if(TARGET soak_test AND TARGET korvanel-soak)
+  add_dependencies(soak_test korvanel-soak)
+  target_compile_definitions(soak_test PRIVATE KORVANEL_SOAK_BIN="$<TARGET_FILE:korvanel-soak>")
+elseif(TARGET soak_test)
+  target_compile_definitions(soak_test PRIVATE KORVANEL_SOAK_BIN="")
+endif()
 if(TARGET runtime_resources_test)
   add_library(korvanel_runtime_watch MODULE tests/reliability/runtime_watch.c)
   set_target_properties(korvanel_runtime_watch PROPERTIES PREFIX "")
