@@ -49,7 +49,7 @@ endif()
 # The reliability tests: the shared helpers, the preloaded watch of getenv, open and socket calls,
 # and what they need to know of the build.
 foreach(test fuzz_harness_test held_key_test long_run_test runtime_resources_test hardening_test
-             computer_soak_test soak_test)
+             computer_soak_test soak_test valgrind_filter_test)
   if(TARGET ${test})
     target_link_libraries(${test} PRIVATE korvanel_reliability)
     target_compile_definitions(${test} PRIVATE
@@ -62,6 +62,13 @@ if(TARGET soak_test AND TARGET korvanel-soak)
   target_compile_definitions(soak_test PRIVATE KORVANEL_SOAK_BIN="$<TARGET_FILE:korvanel-soak>")
 elseif(TARGET soak_test)
   target_compile_definitions(soak_test PRIVATE KORVANEL_SOAK_BIN="")
+endif()
+if(TARGET valgrind_filter_test)
+  add_executable(korvanel-planted-fault tests/reliability/planted_fault.c)
+  target_compile_options(korvanel-planted-fault PRIVATE -Og -g)
+  add_dependencies(valgrind_filter_test korvanel-planted-fault)
+  target_compile_definitions(valgrind_filter_test PRIVATE
+    KORVANEL_PLANTED_FAULT="$<TARGET_FILE:korvanel-planted-fault>")
 endif()
 if(TARGET runtime_resources_test)
   add_library(korvanel_runtime_watch MODULE tests/reliability/runtime_watch.c)

@@ -2,6 +2,7 @@
 // an unknown state, and the checks after it are reported as not reached.
 #include "tests/e2e/scenario_runner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -288,7 +289,7 @@ bool StepRunner::Action(const Step& step) {
   if (name == "lose-display") return LoseDisplay();
   if (name == "victory") {
     WaitOptions wait;
-    wait.timeoutMs = kVictoryMs;
+    wait.timeoutMs = std::max(kVictoryMs, options_.shotTimeoutMs);  // a game under valgrind is slow to get there
     wait.stable = false;
     const FrameWait seen = game_.WaitFor(
         [](const Image& frame) {
