@@ -33,6 +33,7 @@ int RunCommand(const Arguments& arguments) {
   options.shotTimeoutMs = std::stoi(arguments.Or("shot-timeout", "20000"));
   options.closeBoundMs = std::stoi(arguments.Or("close-bound", "500"));
   options.wrapper = arguments.All("wrap");
+  options.gameArgs = arguments.All("game-arg");
   options.appearTimeoutMs = std::stoi(arguments.Or("appear-timeout", "15000"));
   options.exitTimeoutMs = std::stoi(arguments.Or("exit-timeout", "10000"));
   Report report(arguments.One("lane"));

@@ -75,6 +75,7 @@ void RunScenario(const ScenarioOptions& options, Report& report) {
   }
   std::vector<std::string> argv = options.wrapper;
   argv.push_back(options.gamePath);
+  argv.insert(argv.end(), options.gameArgs.begin(), options.gameArgs.end());
   GameWindow game(x, argv, options.environment, GameLogPath(options));
   std::string why;
   if (!game.Appear(options.appearTimeoutMs, why)) {

@@ -21,6 +21,7 @@ struct ScenarioOptions {
   int shotTimeoutMs = 20000;
   int closeBoundMs = 500;  // how soon the game must end after its window is closed
   std::vector<std::string> wrapper;  // a command that runs the game (valgrind, strace ...), if any
+  std::vector<std::string> gameArgs;  // the game's own arguments (--scale 1 ...)
   int appearTimeoutMs = 15000;       // how long the game may take to show its window
   int exitTimeoutMs = 10000;         // how long it may take to end when it should
 };
