@@ -9,10 +9,23 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
 namespace platform::sdl {
+
+namespace {
+
+// The most of the program's timeline appended to the disk driver's file at the end: a minute, what
+// the driver falls behind in about an hour.
+constexpr std::uint64_t kMaxFileTailSamples = 60ull * AudioOut::kSampleRate;
+
+std::int16_t ToSample(float value) {
+  return static_cast<std::int16_t>(std::lrint(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+}
+
+}  // namespace
 
 bool AudioOut::Open() {
   if (device_ != 0) return true;
@@ -33,6 +46,12 @@ bool AudioOut::Open() {
   }
   const char* driver = SDL_GetCurrentAudioDriver();
   writesFile_ = driver != nullptr && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+  fileName_.clear();
+  if (driver != nullptr && std::strcmp(driver, "disk") == 0) {
+    // Where SDL's disk driver writes, unless told otherwise.
+    const char* file = SDL_getenv("SDL_DISKAUDIOFILE");
+    fileName_ = file != nullptr && *file != '\0' ? file : "sdlaudio.raw";
+  }
   SpeakerConfig config;
   config.sampleRate = kSampleRate;
   config.bufferSamples = obtained.samples;
@@ -60,17 +79,28 @@ void AudioOut::Set(std::uint32_t divisor) {
   SDL_UnlockAudioDevice(device_);
 }
 
-void AudioOut::Drain(std::uint64_t maxMicros) {
+void AudioOut::Finish() {
   if (device_ == 0 || !writesFile_) return;
-  const std::uint64_t end = clock_.Now() + maxMicros;
-  for (;;) {
-    SDL_LockAudioDevice(device_);
-    const bool settled = speaker_.Settled();
-    SDL_UnlockAudioDevice(device_);
-    if (settled || clock_.Now() >= end) break;
-    SDL_Delay(2);
+  SDL_LockAudioDevice(device_);
+  speaker_.Post(clock_.Now(), 0);
+  SDL_UnlockAudioDevice(device_);
+  // The disk driver sleeps a buffer's length after writing each, so it falls behind the clock by
+  // its sleeps' overshoot: a second or more by the end of a long game. Instead of waiting for it,
+  // the device stops where it is (SDL closes the file after the last buffer it rendered), and the
+  // rest of the program's timeline, to the silence just posted and its fade, is appended here.
+  const std::string name = fileName_;
+  Close();
+  if (name.empty()) return;
+  std::FILE* file = std::fopen(name.c_str(), "ab");
+  if (file == nullptr) return;
+  std::array<float, kBufferFrames> buffer{};
+  std::array<std::int16_t, kBufferFrames> samples{};
+  for (std::uint64_t rendered = 0; !speaker_.Idle() && rendered < kMaxFileTailSamples; rendered += kBufferFrames) {
+    speaker_.Render(clock_.Now(), buffer.data(), buffer.size());
+    for (std::size_t i = 0; i < buffer.size(); ++i) samples[i] = ToSample(buffer[i]);
+    std::fwrite(samples.data(), sizeof samples[0], samples.size(), file);
   }
-  SDL_Delay(2 * kBufferFrames * 1000 / kSampleRate);  // the last fade, and the buffer holding it
+  std::fclose(file);
 }
 
 void AudioOut::SetObserver(std::function<void(const AudioBlock&)> observer) {
@@ -95,8 +125,7 @@ void AudioOut::Fill(std::int16_t* out, std::size_t count) {
     const std::uint64_t at = now + done * 1'000'000 / kSampleRate;
     speaker_.Render(at, buffer.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
-      const float scaled = std::clamp(buffer[i], -1.0f, 1.0f) * 32767.0f;
-      out[done + i] = static_cast<std::int16_t>(std::lrint(scaled));
+      out[done + i] = ToSample(buffer[i]);
     }
     done += n;
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/sdl/sdl_clock.h"
 #include "platform/speaker.h"
@@ -45,9 +46,9 @@ class AudioOut {
   // The speaker changes now (divisor 0: silence).
   void Set(std::uint32_t divisor);
 
-  // For a driver that writes a file: waits (at most `maxMicros`) until every change made so far is
-  // in the samples, so that the file ends with the program's last sounds. No wait otherwise.
-  void Drain(std::uint64_t maxMicros);
+  // At the program's end: a driver that writes a file gets every sound made so far, cut now with
+  // its fade, and is closed; within milliseconds. Nothing for any other device.
+  void Finish();
 
   // Called on the audio thread after each buffer is rendered; for the benchmarks.
   void SetObserver(std::function<void(const AudioBlock&)> observer);
@@ -59,6 +60,7 @@ class AudioOut {
   const MicrosClock& clock_;
   SDL_AudioDeviceID device_ = 0;
   bool writesFile_ = false;  // SDL's disk (or dummy) driver: no clock of its own
+  std::string fileName_;     // the disk driver's file
   Speaker speaker_{SpeakerConfig{}};
   std::function<void(const AudioBlock&)> observer_;
 };

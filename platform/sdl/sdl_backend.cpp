@@ -30,8 +30,6 @@ constexpr std::uint64_t kMaxPresentShare = 4;
 constexpr std::uint64_t kMaxFramesBetweenPresents = 3;
 // A frame held back this many display frames is shown even if it makes a Delay overshoot.
 constexpr std::uint64_t kStarvedFrames = 4;
-// At exit, the longest wait for a file-writing audio driver to catch up with the program.
-constexpr std::uint64_t kDrainMicros = 5'000'000;
 // A loop that reads the time of day handles events at most this often.
 constexpr std::uint64_t kTimeOfDayPumpMicros = 2000;
 // A loop that reads the same time of day again is waiting for the clock: let it wait off the CPU.
@@ -59,8 +57,10 @@ SdlBackend::~SdlBackend() {
 
 bool SdlBackend::OpenDisplay() {
   if (videoOpen_) return true;
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's own surface, not one SDL keeps over a renderer of its choice: see sdl_window.cpp.
+  // Asking also spares SDL a trial GL context at start, which alone costs tens of milliseconds and
+  // megabytes. SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   if (!RealDisplay() || !window_.Open()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -69,7 +69,7 @@ bool SdlBackend::OpenDisplay() {
   SDL_StartTextInput();
   videoOpen_ = true;
   audio_.Open();  // a missing audio device leaves the game silent, nothing more
-  // The first present sets up the renderer's buffers and is many times slower than the others,
+  // The first present sets up the window's surface and is many times slower than the others,
   // and so is the first pass over the window's events: paid here, neither is charged to the first
   // Delay, and the present is not counted in the cost of presenting.
   window_.Show(Screen());
@@ -154,13 +154,10 @@ void SdlBackend::WaitForKey() {
 
 void SdlBackend::Exit(int code) {
   std::fflush(nullptr);
-  // A file-writing audio driver is closed, so that its file is complete. A device that plays is
-  // left to the end of the process: closing one waits for its stream to drain (0.4 to 2 s with
-  // PulseAudio), and the program must end at once.
-  if (audio_.WritesFile()) {
-    audio_.Drain(kDrainMicros);
-    audio_.Close();
-  }
+  // A file-writing audio driver gets its last sounds. A device that plays is left to the end of
+  // the process: closing one waits for its stream to drain (0.4 to 2 s with PulseAudio), and the
+  // program must end at once.
+  audio_.Finish();
   window_.Close();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   std::_Exit(code);
@@ -172,12 +169,6 @@ void SdlBackend::Handle(const SDL_Event& event) {
       Exit(0);
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      window_.NoteRepaint();
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      window_.NoteDeviceReset();
       break;
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT: {
