@@ -172,6 +172,7 @@ void SdlBackend::Handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT: {
+      audio_.Wake();
       const KeyAction action = encoder_.Encode(event);
       switch (action.kind) {
         case KeyAction::Kind::kKeys:
