@@ -68,12 +68,14 @@ bool SdlBackend::OpenDisplay() {
   }
   SDL_StartTextInput();
   videoOpen_ = true;
-  audio_.Open();  // a missing audio device leaves the game silent, nothing more
   // The first present sets up the window's surface and is many times slower than the others,
   // and so is the first pass over the window's events: paid here, neither is charged to the first
   // Delay, and the present is not counted in the cost of presenting.
   window_.Show(Screen());
   PumpEvents();
+  // After the first frame, which does not wait for a sound server; a missing audio device leaves
+  // the game silent, nothing more.
+  audio_.Open();
   // A second present, with a changed frame, gives the usual cost of one.
   Screen().dirty = true;
   const std::uint64_t start = clock_.Now();
