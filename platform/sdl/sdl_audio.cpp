@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -162,16 +161,17 @@ void AudioOut::Finish() {
   const std::string name = fileName_;
   Close();
   if (name.empty()) return;
-  std::FILE* file = std::fopen(name.c_str(), "ab");
+  // Through SDL, which opened the file: the program itself opens no file.
+  SDL_RWops* file = SDL_RWFromFile(name.c_str(), "ab");
   if (file == nullptr) return;
   std::array<float, kBufferFrames> buffer{};
   std::array<std::int16_t, kBufferFrames> samples{};
   for (std::uint64_t rendered = 0; !speaker_.Idle() && rendered < kMaxFileTailSamples; rendered += kBufferFrames) {
     speaker_.Render(clock_.Now(), buffer.data(), buffer.size());
     for (std::size_t i = 0; i < buffer.size(); ++i) samples[i] = ToSample(buffer[i]);
-    std::fwrite(samples.data(), sizeof samples[0], samples.size(), file);
+    SDL_RWwrite(file, samples.data(), sizeof samples[0], samples.size());
   }
-  std::fclose(file);
+  SDL_RWclose(file);
 }
 
 void AudioOut::SetObserver(std::function<void(const AudioBlock&)> observer) {
