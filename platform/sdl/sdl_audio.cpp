@@ -11,8 +11,10 @@
 // takes before each buffer: it stops there, sends nothing, and the server's stream runs dry. The
 // next tone (or a key, which tones follow) lets it go, and the waiting thread renders its buffer
 // at once; the speaker's clock sees the gap as a stall and places the tone in that buffer. Closing
-// the device instead is no good: SDL's close waits for PulseAudio for up to 1.7 s, and a device
-// opened meanwhile waits behind it, and so would the tone.
+// the device instead is no good: SDL's close waits for PulseAudio for up to 1.7 s, a device opened
+// meanwhile waits behind it, and a new stream may take 1.5 to 2 s to ask for its first buffer; the
+// tone would wait as long. (Closing after a further 20 s of silence cut the server's last 1 % to 0,
+// but one tone in three after it came 2 s late.)
 #include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>

@@ -28,6 +28,8 @@ constexpr std::uint64_t kFinalSleepMicros = 1500;
 // frame instead, so that presents take at most about a quarter of the time.
 constexpr std::uint64_t kMaxPresentShare = 4;
 constexpr std::uint64_t kMaxFramesBetweenPresents = 3;
+// The least room a present inside a Delay is given before the deadline.
+constexpr std::uint64_t kPresentRoomMicros = 3000;
 // A frame held back this many display frames is shown even if it makes a Delay overshoot.
 constexpr std::uint64_t kStarvedFrames = 4;
 // A loop that reads the time of day handles events at most this often.
@@ -245,8 +247,9 @@ bool SdlBackend::PresentFits(std::uint64_t now, std::uint64_t deadline) {
   if (!FrameWaiting(now)) return true;
   if (KeysTaken() != keysTakenShown_) return true;
   if (now - waitingSinceMicros_ >= kStarvedFrames * window_.FramePeriodMicros()) return true;
-  // With room for a present half as slow again as they have lately been.
-  return deadline - now > presentCostMicros_ * 3 / 2 + kFinalSleepMicros;
+  // With room for a present half as slow again as they have lately been, and at least for the
+  // wait on the X server that ends every present, which a busy server stretches to milliseconds.
+  return deadline - now > std::max(presentCostMicros_ * 3 / 2, kPresentRoomMicros) + kFinalSleepMicros;
 }
 
 void SdlBackend::ShowFrame(bool force) {
