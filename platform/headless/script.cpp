@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace platform::headless {
 
@@ -30,30 +32,13 @@ std::string Lower(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-struct NamedKey {
-  std::string_view name;  // lower case
-  Key key;
-};
-
-// Function, cursor and editing keys come as character 0 and the PC scan code.
-constexpr NamedKey kNamedKeys[] = {
-    {"enter", {13, 0}},  {"esc", {27, 0}},   {"space", {32, 0}},  {"backspace", {8, 0}},
-    {"tab", {9, 0}},     {"f1", {0, 59}},    {"f2", {0, 60}},     {"f3", {0, 61}},
-    {"f4", {0, 62}},     {"f5", {0, 63}},    {"f6", {0, 64}},     {"f7", {0, 65}},
-    {"f8", {0, 66}},     {"f9", {0, 67}},    {"f10", {0, 68}},    {"f11", {0, 133}},
-    {"f12", {0, 134}},   {"up", {0, 72}},    {"left", {0, 75}},   {"right", {0, 77}},
-    {"down", {0, 80}},   {"home", {0, 71}},  {"end", {0, 79}},    {"pgup", {0, 73}},
-    {"pgdn", {0, 81}},   {"ins", {0, 82}},   {"del", {0, 83}},
-};
-
 ScriptKey ParseNamedKey(int line, std::string_view name) {
   const std::string lower = Lower(name);
   if (lower == "break") return ScriptKey{{}, true};
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.name == lower) return ScriptKey{named.key, false};
-  }
-  if (lower.size() == 6 && lower.starts_with("ctrl+") && lower[5] >= 'a' && lower[5] <= 'z') {
-    return ScriptKey{{static_cast<std::uint8_t>(lower[5] - 'a' + 1), 0}, false};
+  if (lower == "space") return ScriptKey{{32, 0}, false};
+  if (const std::optional<PcKey> key = PcKeyByName(name)) return ScriptKey{PcKeyBytes(*key, kNoModifier), false};
+  if (lower.size() == 6 && lower.starts_with("ctrl+")) {
+    if (const std::optional<Key> chord = CtrlChordBytes(lower[5])) return ScriptKey{*chord, false};
   }
   if (lower.size() >= 2 && lower[0] == '#') {
     const std::string_view digits = std::string_view(lower).substr(1);
