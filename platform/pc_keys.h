@@ -36,8 +36,9 @@ enum PcModifier : unsigned {
 Key PcKeyBytes(PcKey key, unsigned modifiers);
 
 // Alt with a letter or digit: character 0 and the scan code of the key that letter is on (the
-// US layout: Alt+Q 0,16, Alt+A 0,30, Alt+Z 0,44), for digits the BIOS's own codes (Alt+1 0,120
-// to Alt+0 0,129). Either case of a letter. Nothing for any other character.
+// US layout: Alt+Q 0,16, Alt+A 0,30, Alt+Z 0,44), for the digit row the BIOS's own codes (Alt+1
+// 0,120 … Alt+0 0,129, Alt+- 0,130, Alt+= 0,131). Either case of a letter. Nothing for any other
+// character.
 std::optional<Key> AltChordBytes(char letterOrDigit);
 
 // Ctrl with a letter: its control code (Ctrl+A 1 … Ctrl+Z 26), either case. Nothing for any

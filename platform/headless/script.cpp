@@ -32,14 +32,42 @@ std::string Lower(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// <Shift+F1>, <Ctrl+Left>, <Alt+X>, <Ctrl+Shift+Tab>: modifiers before a PC key's name, or Ctrl or
+// Alt before a letter (Alt also before a digit). Nothing for a name without a '+'.
+std::optional<Key> ParseChord(int line, std::string_view name) {
+  unsigned modifiers = kNoModifier;
+  std::size_t plus = 0;
+  while ((plus = name.find('+')) != std::string_view::npos && plus + 1 < name.size()) {
+    const std::string modifier = Lower(name.substr(0, plus));
+    if (modifier == "shift") {
+      modifiers |= kShiftHeld;
+    } else if (modifier == "ctrl") {
+      modifiers |= kCtrlHeld;
+    } else if (modifier == "alt") {
+      modifiers |= kAltHeld;
+    } else {
+      Fail(line, "unknown modifier " + modifier + " (Shift, Ctrl, Alt)");
+    }
+    name.remove_prefix(plus + 1);
+  }
+  if (modifiers == kNoModifier) return std::nullopt;
+  if (const std::optional<PcKey> key = PcKeyByName(name)) return PcKeyBytes(*key, modifiers);
+  if (name.size() == 1) {
+    if ((modifiers & kAltHeld) != 0) {
+      if (const std::optional<Key> chord = AltChordBytes(name[0])) return chord;
+    } else if ((modifiers & kCtrlHeld) != 0) {
+      if (const std::optional<Key> chord = CtrlChordBytes(name[0])) return chord;
+    }
+  }
+  Fail(line, "no PC key is <" + std::string(name) + "> with these modifiers");
+}
+
 ScriptKey ParseNamedKey(int line, std::string_view name) {
   const std::string lower = Lower(name);
   if (lower == "break") return ScriptKey{{}, true};
   if (lower == "space") return ScriptKey{{32, 0}, false};
   if (const std::optional<PcKey> key = PcKeyByName(name)) return ScriptKey{PcKeyBytes(*key, kNoModifier), false};
-  if (lower.size() == 6 && lower.starts_with("ctrl+")) {
-    if (const std::optional<Key> chord = CtrlChordBytes(lower[5])) return ScriptKey{*chord, false};
-  }
+  if (const std::optional<Key> chord = ParseChord(line, name)) return ScriptKey{*chord, false};
   if (lower.size() >= 2 && lower[0] == '#') {
     const std::string_view digits = std::string_view(lower).substr(1);
     if (digits.size() <= 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {

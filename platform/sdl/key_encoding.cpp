@@ -1,8 +1,9 @@
 // The key encoding: which SDL key gives which PC character or scan code.
 //
 // Characters come from text events, so that the keyboard layout, Shift and AltGr decide them as
-// they do in every other program; key presses give only what has no text: Enter, Esc, Backspace,
-// Tab, Ctrl+letter, and the function, cursor and editing keys.
+// they do in every other program; key presses give only what has no text: the PC's named keys
+// (function, cursor and editing keys, Enter, Esc, Backspace, Tab) with their modifiers, and
+// Ctrl+letter and Alt+letter or digit. Their bytes come from the PC's key table (platform/pc_keys).
 #include "platform/sdl/key_encoding.h"
 
 #include <cstdint>
@@ -132,17 +133,28 @@ KeyAction KeyEncoder::EncodeKeyDown(const SDL_KeyboardEvent& key) {
     return action;
   }
   if (const std::optional<PcKey> named = NamedKey(sym, (mod & KMOD_NUM) != 0)) {
-    const Key bytes = PcKeyBytes(*named, kNoModifier);
+    // A named key types no character, so here either Alt counts.
+    unsigned modifiers = kNoModifier;
+    if ((mod & KMOD_SHIFT) != 0) modifiers |= kShiftHeld;
+    if (ctrl) modifiers |= kCtrlHeld;
+    if ((mod & kAlt) != 0) modifiers |= kAltHeld;
+    const Key bytes = PcKeyBytes(*named, modifiers);
     if (bytes.character == 0) swallowText_ = true;  // a keypad key with Num Lock off may still send its digit
     return One(bytes);
   }
+  const bool ascii = sym > 0 && sym < 128;
+  if (leftAlt && !altGr) {
+    swallowText_ = true;  // Alt+key types nothing of its own
+    if (!ascii) return {};
+    if (const std::optional<Key> bytes = AltChordBytes(static_cast<char>(sym))) return One(*bytes);
+    return {};
+  }
   if (ctrl && !altGr) {
     swallowText_ = true;  // Ctrl+key types nothing of its own
-    if (sym <= 0 || sym >= 128) return {};
+    if (!ascii) return {};
     if (const std::optional<Key> bytes = CtrlChordBytes(static_cast<char>(sym))) return One(*bytes);
     return {};
   }
-  if (leftAlt && !altGr) swallowText_ = true;
   return {};  // a character key (its text follows), a modifier alone, or a key the PC lacks
 }
 
