@@ -175,6 +175,22 @@ TEST(Delivery, AnUntimedKeyWaitsForTheProgramsNextWaitForAKey) {
   EXPECT_EQ(run.endMicros, 500'000u);
 }
 
+TEST(Delivery, AZeroDelayOnlyLetsTimePass) {
+  std::size_t queuedAtStart = 99, queuedAfterRead = 99;
+  const auto run = headless::Run("at 5\nkey a\nkey b\n", [&] {
+    Delay(0);
+    queuedAtStart = platform::Keyboard().Size();
+    Delay(5);
+    EXPECT_EQ(ReadKey(), 'a');  // typed at its time, inside the Delay
+    Delay(0);
+    queuedAfterRead = platform::Keyboard().Size();  // b waits for a KeyPressed or a ReadKey
+  });
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(queuedAtStart, 0u);
+  EXPECT_EQ(queuedAfterRead, 0u);
+  EXPECT_EQ(run.commandsLeft, 1u);
+}
+
 TEST(Delivery, AKeyPressedThatFindsAKeyWaitingTypesNothingMore) {
   std::size_t queued = 0;
   headless::Run("key a\nkey b\n", [&] {
@@ -360,6 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{"EighteenHertzAndLessIgnored",
                  [] { Sound(18); Delay(10); Sound(0); Sound(-5); Delay(10); Sound(19); Delay(10); NoSound(); },
                  {{20'000, 30'000, 62799, 19}}},
+        ToneCase{"AboveTheTimerClockTheHighestPitchNotSilence",
+                 [] { Sound(220); Delay(10); Sound(1'193'183); Delay(10); Sound(2'000'000'000); Delay(10); NoSound(); },
+                 {{0, 10'000, 5423, 220}, {10'000, 20'000, 1, 1'193'182}, {20'000, 30'000, 1, 1'193'182}}},
         ToneCase{"IgnoredSoundLeavesTheToneOn", [] { Sound(220); Delay(50); Sound(10); Delay(50); NoSound(); },
                  {{0, 100'000, 5423, 220}}},
         ToneCase{"NoSoundWhenSilentRecordsNothing", [] { NoSound(); Delay(10); NoSound(); }, {}},
@@ -423,6 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                 100'000},
         EndCase{"TimeLimitBeforeTheNextKey", "wait 5000\nkey a", ReadForever, 1000,
                 platform::headless::kTimeLimit, 1'000'000},
+        EndCase{"ZeroDelayIsNoWaitForAKey", "", [] { Delay(0); Delay(-5); Delay(0); }, 0, 0, 0},
         EndCase{"DelayEndingOnTheLimitIsWithinIt", "", [] { Delay(100); }, 100, 0, 100'000}),
     [](const auto& info) { return std::string(info.param.name); });
 
