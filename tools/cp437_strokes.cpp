@@ -146,7 +146,7 @@ HersheyGlyph Maker::Accented(char base, Accent accent) const {
   switch (accent) {
     case Accent::kAcute: AddStroke(glyph, {{cx + 2, top}, {cx - 1, bottom}}); break;
     case Accent::kGrave: AddStroke(glyph, {{cx - 2, top}, {cx + 1, bottom}}); break;
-    case Accent::kCircumflex: AddStroke(glyph, {{cx - 3, bottom}, {cx, top}, {cx + 3, bottom}}); break;
+    case Accent::kCircumflex: AddStroke(glyph, {{cx - 4, bottom}, {cx, top}, {cx + 4, bottom}}); break;
     case Accent::kTilde:
       AddStroke(glyph, {{cx - 4, bottom - 1}, {cx - 3, top + 1}, {cx - 1, top + 1}, {cx + 1, bottom - 1},
                         {cx + 3, bottom - 1}, {cx + 4, top + 1}});
