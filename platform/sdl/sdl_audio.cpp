@@ -53,10 +53,10 @@ void AudioOut::Close() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOut::Set(std::uint32_t divisor) {
+void AudioOut::Set(std::uint32_t divisor, std::uint64_t atMicros) {
   if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
-  speaker_.Post(clock_.Now(), divisor);
+  speaker_.Post(atMicros, divisor);
   SDL_UnlockAudioDevice(device_);
 }
 

@@ -42,8 +42,8 @@ class AudioOut {
   // SDL's disk (or dummy) driver, which has no clock of its own and may write a file.
   bool WritesFile() const { return device_ != 0 && writesFile_; }
 
-  // The speaker changes now (divisor 0: silence).
-  void Set(std::uint32_t divisor);
+  // The speaker changes at `atMicros` on the program's clock (divisor 0: silence).
+  void Set(std::uint32_t divisor, std::uint64_t atMicros);
 
   // For a driver that writes a file: waits (at most `maxMicros`) until every change made so far is
   // in the samples, so that the file ends with the program's last sounds. No wait otherwise.
