@@ -1,13 +1,15 @@
 # Reliability: the soak program, the libFuzzer target and its seed tool, the helpers of the
 # reliability tests, and the hardening of the normal build. Included at the end of the top-level
 # CMakeLists.txt, once every other target exists.
+if(KORVANEL_TESTS)
 option(KORVANEL_FUZZ "Build the libFuzzer target korvanel-fuzz (configure with CMAKE_CXX_COMPILER=clang++-14)" OFF)
 
 # What the fuzzer, the soak and the reliability tests share: the key bytes, the game's invariants
 # and the watched run, and the soak's key streams.
 add_library(korvanel_reliability STATIC
-  tests/fuzz/key_bytes.cpp tests/fuzz/game_watch.cpp tests/fuzz/watched_run.cpp tests/soak/game_script.cpp)
-target_link_libraries(korvanel_reliability PUBLIC korvanel_game korvanel_headless)
+  tests/fuzz/key_bytes.cpp tests/fuzz/game_watch.cpp tests/fuzz/watched_run.cpp tests/fuzz/hang_watchdog.cpp
+  tests/soak/game_script.cpp)
+target_link_libraries(korvanel_reliability PUBLIC korvanel_game korvanel_headless Threads::Threads)
 target_compile_options(korvanel_reliability PRIVATE ${KORVANEL_WARNINGS})
 
 add_executable(korvanel-fuzz-seeds tests/fuzz/seed_tool.cpp)
@@ -36,18 +38,12 @@ else()
   add_executable(korvanel-soak tests/soak/soak_main.cpp)
   target_link_libraries(korvanel-soak PRIVATE korvanel_reliability)
   target_compile_options(korvanel-soak PRIVATE ${KORVANEL_WARNINGS})
-  # Ends a real-window run (scripts/test-reliability) as the window's close button does.
-  find_package(X11)
-  if(X11_FOUND)
-    add_executable(korvanel-close-window tests/reliability/close_window.c)
-    target_link_libraries(korvanel-close-window PRIVATE X11::X11)
-    target_compile_options(korvanel-close-window PRIVATE ${KORVANEL_WARNINGS})
-  endif()
 endif()
 
 # The reliability tests: the shared helpers, the preloaded watch of getenv, open and socket calls,
 # and what they need to know of the build.
-foreach(test fuzz_harness_test held_key_test long_run_test runtime_resources_test hardening_test)
+foreach(test fuzz_harness_test held_key_test long_run_test runtime_resources_test hardening_test
+             computer_soak_test)
   if(TARGET ${test})
     target_link_libraries(${test} PRIVATE korvanel_reliability)
     target_compile_definitions(${test} PRIVATE
@@ -63,6 +59,8 @@ if(TARGET runtime_resources_test)
   add_dependencies(runtime_resources_test korvanel_runtime_watch)
   target_compile_definitions(runtime_resources_test PRIVATE
     KORVANEL_RUNTIME_WATCH="$<TARGET_FILE:korvanel_runtime_watch>")
+endif()
+
 endif()
 
 # Hardening as Debian builds its packages (dpkg-buildflags with hardening=+all): position-

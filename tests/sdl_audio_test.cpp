@@ -42,7 +42,7 @@ TEST(SdlAudio, TheDiskDriversFileEndsWithTheToneCutAtTheEndAndItsFade) {
     ASSERT_TRUE(audio.WritesFile());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const std::uint64_t start = clock.Now();
-    audio.Set(1193);  // 1000 Hz
+    audio.Set(1193, start);  // 1000 Hz
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const std::uint64_t end = clock.Now();
     audio.Finish();

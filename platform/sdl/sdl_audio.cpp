@@ -110,10 +110,10 @@ bool AudioOut::Playing() {
   return opened_ && !held_;
 }
 
-void AudioOut::Set(std::uint32_t divisor) {
+void AudioOut::Set(std::uint32_t divisor, std::uint64_t atMicros) {
   if (!opened_) return;
   const std::lock_guard lock(mutex_);
-  speaker_.Post(clock_.Now(), divisor);
+  speaker_.Post(atMicros, divisor);
   if (divisor != 0) Rouse();
 }
 

@@ -52,8 +52,9 @@ class AudioOut {
   // Whether the device is taking samples at this moment (one that plays stops while silent).
   bool Playing();
 
-  // The speaker changes now (divisor 0: silence). Never waits for the device.
-  void Set(std::uint32_t divisor);
+  // The speaker changes at `atMicros` on the program's clock (divisor 0: silence). Never waits for
+  // the device.
+  void Set(std::uint32_t divisor, std::uint64_t atMicros);
   // A tone may follow soon (a key was pressed): a stopped device starts again. Never waits.
   void Wake();
 

@@ -32,6 +32,13 @@ constexpr std::uint64_t kMaxFramesBetweenPresents = 3;
 constexpr std::uint64_t kPresentRoomMicros = 3000;
 // A frame held back this many display frames is shown even if it makes a Delay overshoot.
 constexpr std::uint64_t kStarvedFrames = 4;
+// How late a Delay may end and still be made up by the next one, the speaker's changes in between
+// stamped with the time the program meant: so a slow present or a busy machine makes no tone
+// longer and moves none of the tones after it. A device that plays takes changes this far back at
+// their own samples (it plays them a buffer and 2 ms behind the clock); a driver that writes a
+// file follows the program's timeline alone, so there only a real stall starts it afresh.
+constexpr std::uint64_t kDeviceLateMicros = 10'000;
+constexpr std::uint64_t kFileLateMicros = 1'000'000;
 // A loop that reads the time of day handles events at most this often.
 constexpr std::uint64_t kTimeOfDayPumpMicros = 2000;
 // A loop that reads the same time of day again is waiting for the clock: let it wait off the CPU.
@@ -49,7 +56,7 @@ bool RealDisplay() {
 
 }  // namespace
 
-SdlBackend::SdlBackend() = default;
+SdlBackend::SdlBackend(LaunchOptions options) : options_(options) {}
 
 SdlBackend::~SdlBackend() {
   audio_.Close();
@@ -64,12 +71,13 @@ bool SdlBackend::OpenDisplay() {
   // megabytes. SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-  if (!RealDisplay() || !window_.Open()) {
+  if (!RealDisplay() || !window_.Open(options_.scale)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
   SDL_StartTextInput();
   videoOpen_ = true;
+  if (options_.fullScreen) window_.ToggleFullScreen();
   // The first present sets up the window's surface and is many times slower than the others,
   // and so is the first pass over the window's events: paid here, neither is charged to the first
   // Delay, and the present is not counted in the cost of presenting.
@@ -77,7 +85,7 @@ bool SdlBackend::OpenDisplay() {
   PumpEvents();
   // After the first frame, which does not wait for a sound server; a missing audio device leaves
   // the game silent, nothing more.
-  audio_.Open();
+  if (!options_.mute) audio_.Open();
   // A second present, with a changed frame, gives the usual cost of one.
   Screen().dirty = true;
   const std::uint64_t start = clock_.Now();
@@ -100,8 +108,27 @@ TimeOfDay SdlBackend::ReadTimeOfDay() {
   return reading;
 }
 
+std::uint64_t SdlBackend::ProgramNow() const {
+  const std::uint64_t now = clock_.Now();
+  return now - std::min(now, lateMicros_);
+}
+
 void SdlBackend::Sleep(int ms) {
-  const std::uint64_t deadline = clock_.Now() + static_cast<std::uint64_t>(std::max(ms, 0)) * 1000;
+  // Ends when the program's time has moved on by `ms`, which makes up for a Delay before it that
+  // ended late.
+  const std::uint64_t now = clock_.Now();
+  const std::uint64_t deadline = ProgramNow() + static_cast<std::uint64_t>(std::max(ms, 0)) * 1000;
+  if (deadline <= now) {
+    lateMicros_ = now - deadline;
+    if (videoOpen_) PumpEvents();
+    return;
+  }
+  SleepUntil(deadline);
+  const std::uint64_t late = clock_.Now() - deadline;
+  lateMicros_ = late <= (audio_.WritesFile() ? kFileLateMicros : kDeviceLateMicros) ? late : 0;
+}
+
+void SdlBackend::SleepUntil(std::uint64_t deadline) {
   for (;;) {
     if (videoOpen_) PumpEvents();
     std::uint64_t now = clock_.Now();
@@ -139,6 +166,7 @@ void SdlBackend::Poll() {
 }
 
 void SdlBackend::WaitForKey() {
+  lateMicros_ = 0;  // the time spent waiting for a key is the program's own
   if (!videoOpen_) {
     SleepPrecisely(10000);  // no window, no keys: the caller waits on, off the CPU
     return;

@@ -26,10 +26,10 @@ void Window::Close() {
   shownSurface_ = nullptr;
 }
 
-bool Window::Open() {
+bool Window::Open(int askedScale) {
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  int scale = WholeScale(usable.w, usable.h);
+  int scale = askedScale > 0 ? askedScale : WholeScale(usable.w, usable.h);
   window_ = SDL_CreateWindow("KORVANEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kScreenHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
@@ -39,7 +39,7 @@ bool Window::Open() {
   // The frame's size is known only once the window manager has framed the window: a title bar
   // may leave too little room for the scale chosen from the bare usable area.
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+  if (askedScale == 0 && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
     const int fitting = WholeScale(usable.w - left - right, usable.h - top - bottom);
     if (fitting < scale) {
       scale = fitting;

@@ -19,8 +19,9 @@ class Window {
   Window& operator=(const Window&) = delete;
   ~Window();
 
-  // Creates the window at the largest whole scale that fits the desktop's usable area.
-  bool Open();
+  // Creates the window at `scale` × 640 × 480, or with 0 at the largest whole scale that fits the
+  // desktop's usable area.
+  bool Open(int scale = 0);
   bool IsOpen() const { return window_ != nullptr; }
   void Close();
 

@@ -18,7 +18,6 @@ namespace e2e {
 namespace {
 
 constexpr int kHeadlessMs = 120000;
-constexpr int kExitMs = 10000;
 constexpr int kWindowStateMs = 5000;
 constexpr int kVictoryMs = 10000;
 constexpr Pixel kStar{0xAA, 0xAA, 0xAA};  // light grey, the star field's colour
@@ -62,9 +61,11 @@ void RunScenario(const ScenarioOptions& options, Report& report) {
     report.Fail("display", "cannot connect to the X display");
     return;
   }
-  GameWindow game(x, {options.gamePath}, options.environment, options.outDir + "/game.log");
+  std::vector<std::string> argv = options.wrapper;
+  argv.push_back(options.gamePath);
+  GameWindow game(x, argv, options.environment, options.outDir + "/game.log");
   std::string why;
-  if (!game.Appear(kAppearMs, why)) {
+  if (!game.Appear(options.appearTimeoutMs, why)) {
     report.Fail("window shows", why);
     return;
   }
@@ -167,9 +168,9 @@ bool StepRunner::Shot(const Step& step) {
 }
 
 bool StepRunner::Exit(int expected) {
-  const auto code = game_.Game().Wait(kExitMs);
+  const auto code = game_.Game().Wait(options_.exitTimeoutMs);
   if (!code) {
-    why_ = "the game did not end within " + std::to_string(kExitMs / 1000) + " s";
+    why_ = "the game did not end within " + std::to_string(options_.exitTimeoutMs / 1000) + " s";
     return false;
   }
   if (*code != expected) {
@@ -191,10 +192,10 @@ bool StepRunner::Close() {
     why_ = "the close request could not be sent";
     return false;
   }
-  const auto code = game_.Game().Wait(kExitMs);
+  const auto code = game_.Game().Wait(options_.exitTimeoutMs);
   const double ms = MillisSince(asked);
   if (!code) {
-    why_ = "the game still runs " + std::to_string(kExitMs / 1000) + " s after its window was closed";
+    why_ = "the game still runs " + std::to_string(options_.exitTimeoutMs / 1000) + " s after its window was closed";
     return false;
   }
   std::ostringstream took;

@@ -20,6 +20,9 @@ struct ScenarioOptions {
   std::vector<std::string> environment;  // for the game: "NAME=value", "NAME=" to remove
   int shotTimeoutMs = 20000;
   int closeBoundMs = 500;  // how soon the game must end after its window is closed
+  std::vector<std::string> wrapper;  // a command that runs the game (valgrind, strace ...), if any
+  int appearTimeoutMs = 15000;       // how long the game may take to show its window
+  int exitTimeoutMs = 10000;         // how long it may take to end when it should
 };
 
 void RunScenario(const ScenarioOptions& options, Report& report);

@@ -31,7 +31,8 @@ class XSession {
   int ScreenWidth() const;
   int ScreenHeight() const;
 
-  // The window titled `title` that belongs to process `pid`; none if it has no such window yet.
+  // The window titled `title` that belongs to process `pid` or one of its children; none if it has
+  // no such window yet.
   std::optional<Window> FindWindow(pid_t pid, const std::string& title);
   // Every pixel of the window's contents, none when it cannot be read (not viewable, or gone).
   std::optional<Image> Capture(Window window);

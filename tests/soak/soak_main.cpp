@@ -133,7 +133,9 @@ Figures Soak(const Settings& settings, int job) {
     const soak::RunPlan plan = soak::MakeRun(rng, runs[r]);
     reliability::WatchedRun run;
     try {
-      run = reliability::RunWatched(plan.script, options);
+      run = reliability::RunWatched(plan.script, options,
+                                    "korvanel-soak --seed " + std::to_string(settings.seed) + ", run " +
+                                        std::to_string(r) + ", start " + Start(options.startTime));
     } catch (const std::invalid_argument& e) {
       std::fprintf(stderr, "korvanel-soak: run %zu: the script does not parse: %s\n", r, e.what());
       ++figures.failedRuns;
