@@ -16,6 +16,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
+#include "platform/sdl/lost_display.h"
 
 namespace platform::sdl {
 
@@ -75,6 +76,7 @@ bool SdlBackend::OpenDisplay() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
+  EndAtOnceIfDisplayLost();
   SDL_StartTextInput();
   videoOpen_ = true;
   if (options_.fullScreen) window_.ToggleFullScreen();
