@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"key <F1><F7><F10><F11><F12>", {Scan(59), Scan(65), Scan(68), Scan(133), Scan(134)}},
         KeyCase{"key <Up><Left><Right><Down>", {Scan(72), Scan(75), Scan(77), Scan(80)}},
         KeyCase{"key <Home><End><PgUp><PgDn><Ins><Del>", {Scan(71), Scan(79), Scan(73), Scan(81), Scan(82), Scan(83)}},
+        KeyCase{"key <Shift+F1><Ctrl+F10><Alt+F3><alt+f12>", {Scan(84), Scan(103), Scan(106), Scan(140)}},
+        KeyCase{"key <Ctrl+Left><Ctrl+Right><Ctrl+Home><Ctrl+PgUp>", {Scan(115), Scan(116), Scan(119), Scan(132)}},
+        KeyCase{"key <Shift+Tab><Ctrl+Enter><Ctrl+Backspace><Shift+Up>", {Scan(15), Char(10), Char(127), Scan(72)}},
+        KeyCase{"key <Alt+X><alt+q><Alt+1><Ctrl+Shift+F1><Ctrl+Alt+A>",
+                {Scan(45), Scan(16), Scan(120), Scan(94), Scan(30)}},
         KeyCase{"key <#1><#65><#255>", {Char(1), Char('A'), Char(255)}},
         KeyCase{"key a<Break>", {Char('a'), kBreak}},
         KeyCase{"key \xC3\xA9\xC3\x87", {Char(0x82), Char(0x80)}},  // é Ç
@@ -138,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"press a", 1}, ErrorCase{"key a\n\nkey", 3}, ErrorCase{"key # nothing", 1},
         ErrorCase{"key <Nope>", 1}, ErrorCase{"key <F13>", 1}, ErrorCase{"key <Ctrl+1>", 1},
+        ErrorCase{"key <Shift+A>", 1}, ErrorCase{"key <Meta+F1>", 1}, ErrorCase{"key <Alt+,>", 1},
+        ErrorCase{"key <Ctrl+>", 1}, ErrorCase{"key <Alt+Space>", 1},
         ErrorCase{"key <#0>", 1}, ErrorCase{"key <#256>", 1}, ErrorCase{"key <#x>", 1},
         ErrorCase{"key \"abc", 1}, ErrorCase{"key \"\"", 1}, ErrorCase{"key <Enter", 1}, ErrorCase{"key a>", 1},
         ErrorCase{"key \xE2\x98\x85", 1},  // ★ is not in code page 437
@@ -227,6 +234,22 @@ TEST(Delivery, AnUntimedKeyWaitsForTheProgramsNextWaitForAKey) {
   EXPECT_EQ(queuedAfterDelay, 0u);
   EXPECT_TRUE(pressed);
   EXPECT_EQ(run.endMicros, 500'000u);
+}
+
+TEST(Delivery, AZeroDelayOnlyLetsTimePass) {
+  std::size_t queuedAtStart = 99, queuedAfterRead = 99;
+  const auto run = headless::Run("at 5\nkey a\nkey b\n", [&] {
+    Delay(0);
+    queuedAtStart = platform::Keyboard().Size();
+    Delay(5);
+    EXPECT_EQ(ReadKey(), 'a');  // typed at its time, inside the Delay
+    Delay(0);
+    queuedAfterRead = platform::Keyboard().Size();  // b waits for a KeyPressed or a ReadKey
+  });
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(queuedAtStart, 0u);
+  EXPECT_EQ(queuedAfterRead, 0u);
+  EXPECT_EQ(run.commandsLeft, 1u);
 }
 
 TEST(Delivery, AKeyPressedThatFindsAKeyWaitingTypesNothingMore) {
@@ -414,6 +437,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{"EighteenHertzAndLessIgnored",
                  [] { Sound(18); Delay(10); Sound(0); Sound(-5); Delay(10); Sound(19); Delay(10); NoSound(); },
                  {{20'000, 30'000, 62799, 19}}},
+        ToneCase{"AboveTheTimerClockTheHighestPitchNotSilence",
+                 [] { Sound(220); Delay(10); Sound(1'193'183); Delay(10); Sound(2'000'000'000); Delay(10); NoSound(); },
+                 {{0, 10'000, 5423, 220}, {10'000, 20'000, 1, 1'193'182}, {20'000, 30'000, 1, 1'193'182}}},
         ToneCase{"IgnoredSoundLeavesTheToneOn", [] { Sound(220); Delay(50); Sound(10); Delay(50); NoSound(); },
                  {{0, 100'000, 5423, 220}}},
         ToneCase{"NoSoundWhenSilentRecordsNothing", [] { NoSound(); Delay(10); NoSound(); }, {}},
@@ -477,6 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
                 100'000},
         EndCase{"TimeLimitBeforeTheNextKey", "wait 5000\nkey a", ReadForever, 1000,
                 platform::headless::kTimeLimit, 1'000'000},
+        EndCase{"ZeroDelayIsNoWaitForAKey", "", [] { Delay(0); Delay(-5); Delay(0); }, 0, 0, 0},
         EndCase{"DelayEndingOnTheLimitIsWithinIt", "", [] { Delay(100); }, 100, 0, 100'000}),
     [](const auto& info) { return std::string(info.param.name); });
 

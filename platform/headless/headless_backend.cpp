@@ -48,11 +48,11 @@ class HeadlessBackend final : public Backend {
 
   void Sleep(int ms) override { AdvanceTo(now_ + static_cast<std::uint64_t>(std::max(ms, 0)) * kMicrosPerMs); }
 
-  // A KeyPressed (or a zero Delay) that finds the buffer empty is a wait for a key: the script's
-  // next untimed commands happen now. The clock does not jump: a polling loop moves it itself.
+  // A KeyPressed that finds the buffer empty (and no Ctrl+Break pending) is a wait for a key: the
+  // script's next untimed commands happen now. The clock does not jump: a polling loop moves it itself.
   void Poll() override {
     AdvanceTo(now_);
-    if (!Keyboard().Empty()) return;
+    if (!Keyboard().Empty() || Keyboard().BreakPending()) return;
     if (next_ == script_.size()) End(kScriptRanOut);
     if (!script_[next_].timing.timed) RunUntimedUntilKeys();
   }
