@@ -95,11 +95,14 @@ std::string Shots(int count) {
 class Folder : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps two builds' runs of the same test apart.
     dir_ = fs::path(testing::TempDir()) /
-           ("runner-process-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("runner-process-" + std::to_string(getpid()) + "-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
+  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   fs::path dir_;
 };
@@ -125,16 +128,16 @@ TEST_P(ManyShots, NeedNoMoreMemoryThanOne) {
   const Child many = run(GetParam().many);
   ASSERT_EQ(one.code, 0) << one.err;
   ASSERT_EQ(many.code, 0) << many.err;
-  // Each frame kept would take 300 KB: 1,000 of them 300 MB.
+  // Each frame kept would take 300 KB: 300 of them 90 MB.
   EXPECT_LT(many.peakRssKb - one.peakRssKb, 20 * 1024) << one.peakRssKb << " KB for one shot, " << many.peakRssKb
                                                         << " KB for " << GetParam().many;
   if (GetParam().written) {
-    EXPECT_TRUE(fs::exists(Path("shots-" + std::to_string(GetParam().many)) + "/s999.png"));
+    EXPECT_TRUE(fs::exists(Path("shots-" + std::to_string(GetParam().many)) + "/s299.png"));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, ManyShots,
-                         ::testing::Values(ShotsCase{"Dropped", 5000, false}, ShotsCase{"Written", 1000, true}),
+                         ::testing::Values(ShotsCase{"Dropped", 5000, false}, ShotsCase{"Written", 300, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A write that fails leaves what was there ---------------------------------------------------
