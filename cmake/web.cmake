@@ -1,0 +1,56 @@
+# The web build (configured with emcmake): the game, its platform layer and the web backend as
+# WebAssembly, and the page around it, gathered in KORVANEL_WEB_SITE as static files. The font
+# tables come from the native font generator, given as KORVANEL_FONTGEN.
+set(KORVANEL_FONTGEN "" CACHE FILEPATH "The natively built tools/fontgen")
+if(NOT EXISTS "${KORVANEL_FONTGEN}")
+  message(FATAL_ERROR "The web build needs the native font generator: -DKORVANEL_FONTGEN=build/fontgen")
+endif()
+set(KORVANEL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page's static files go")
+
+set(KORVANEL_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH "Folder of the VGA console fonts")
+set(KORVANEL_HERSHEY_FONTS /usr/share/hershey-fonts CACHE PATH "Folder of the Hershey fonts")
+set(FONT_INPUTS
+  ${KORVANEL_CONSOLE_FONTS}/Uni2-VGA8.psf.gz
+  ${KORVANEL_CONSOLE_FONTS}/Uni2-VGA16.psf.gz
+  ${KORVANEL_HERSHEY_FONTS}/rowmant.jhf
+  ${KORVANEL_HERSHEY_FONTS}/rowmans.jhf)
+set(FONT_TABLES ${CMAKE_BINARY_DIR}/generated/font_tables.cpp)
+add_custom_command(
+  OUTPUT ${FONT_TABLES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${KORVANEL_FONTGEN} ${FONT_TABLES} ${FONT_INPUTS}
+  DEPENDS ${KORVANEL_FONTGEN} ${FONT_INPUTS}
+  COMMENT "Turning the console and Hershey fonts into C++ tables (native generator)")
+
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/fonts/*.cpp)
+add_library(korvanel_platform STATIC ${PLATFORM_SOURCES} ${FONT_TABLES})
+target_include_directories(korvanel_platform PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(korvanel_platform PRIVATE ${KORVANEL_WARNINGS})
+
+file(GLOB GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp computer/*.cpp screens/*.cpp)
+add_library(korvanel_game STATIC ${GAME_SOURCES})
+target_link_libraries(korvanel_game PUBLIC korvanel_platform)
+target_compile_options(korvanel_game PRIVATE ${KORVANEL_WARNINGS})
+
+set(WEB_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/korvanel_library.js)
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
+add_executable(korvanel ${WEB_SOURCES})
+target_link_libraries(korvanel PRIVATE korvanel_game)
+target_compile_options(korvanel PRIVATE ${KORVANEL_WARNINGS})
+set_target_properties(korvanel PROPERTIES SUFFIX ".js" LINK_DEPENDS ${WEB_LIBRARY})
+target_link_options(korvanel PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+  "-sASYNCIFY_IMPORTS=['korvanel_js_wait']"
+  -sMODULARIZE -sEXPORT_NAME=createKorvanel -sENVIRONMENT=web
+  -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_korvanel_web_frame','_korvanel_web_key']"
+  "-sEXPORTED_RUNTIME_METHODS=['stringToUTF8']"
+  --js-library ${WEB_LIBRARY})
+
+# The site: the page, the module, and the licence and notice that go with the program.
+add_custom_command(TARGET korvanel POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANEL_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:korvanel> ${CMAKE_BINARY_DIR}/korvanel.wasm ${KORVANEL_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/platform/web/site ${KORVANEL_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/NOTICE ${KORVANEL_WEB_SITE}
+  COMMENT "Gathering the page in ${KORVANEL_WEB_SITE}")

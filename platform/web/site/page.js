@@ -1,0 +1,202 @@
+// The page around the game: checks that it can run here, starts the module, and hosts it: the
+// canvas at the largest whole-number scale, the keys, the timers of its waits, the sound output,
+// full screen, and the end of the game with the offer of a new one.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const message = document.getElementById('message');
+  const messageText = document.getElementById('message-text');
+  const again = document.getElementById('again');
+  const context2d = canvas.getContext('2d', { alpha: false });
+  const image = context2d.createImageData(640, 480);
+  const kSampleRate = 48000;
+
+  function showMessage(text, offerAgain) {
+    messageText.textContent = text;
+    again.hidden = !offerAgain;
+    message.classList.add('shown');
+    if (offerAgain) again.focus();
+  }
+
+  // The largest whole number of device pixels per game pixel that fits the page, at least 1.
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / 640, window.innerHeight * ratio / 480)));
+    canvas.style.width = (640 * scale / ratio) + 'px';
+    canvas.style.height = (480 * scale / ratio) + 'px';
+  }
+  window.addEventListener('resize', fitCanvas);
+  fitCanvas();
+
+  // The sound output, started by the first key (browsers allow sound only after one).
+  const audio = {
+    context: null, node: null, output: null, ready: false,
+    played: 0, reportedAt: 0,
+    start() {
+      if (this.context || typeof AudioWorkletNode === 'undefined') return;
+      try {
+        this.context = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+      } catch (e) {
+        return;  // no sound: the game plays silently
+      }
+      const ctx = this.context;
+      ctx.audioWorklet.addModule('speaker_worklet.js').then(() => {
+        this.node = new AudioWorkletNode(ctx, 'korvanel-speaker', { numberOfInputs: 0, outputChannelCount: [1] });
+        this.output = ctx.createGain();
+        this.node.connect(this.output);
+        this.output.connect(ctx.destination);
+        this.node.port.onmessage = (event) => {
+          this.played = event.data;
+          this.reportedAt = performance.now();
+        };
+        return ctx.resume();
+      }).then(() => {
+        this.ready = ctx.state === 'running';
+      }).catch(() => { this.ready = false; });
+    },
+    // What has been played, extrapolated from the last report; the program caps it at what it gave.
+    estimate() {
+      if (!this.ready) return 0;
+      if (this.reportedAt === 0) return 0;
+      return this.played + (performance.now() - this.reportedAt) * kSampleRate / 1000;
+    },
+  };
+
+  let current = null;  // the running game's host
+
+  function Host() {
+    this.module = null;
+    this.running = true;
+    this.wake = null;        // the suspended program's wake-up, with what may end its wait
+    this.wakeOnKey = false;
+    this.timer = 0;
+    this.paintPending = false;
+    this.keyText = 0;        // two 64-byte strings in the module's memory
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => this.resume();
+    this.channel = channel;
+  }
+
+  Host.prototype.wait = function (ms, wakeOnKey, wakeUp) {
+    this.wake = wakeUp;
+    this.wakeOnKey = wakeOnKey;
+    if (ms === 0) {
+      this.channel.port2.postMessage(0);  // faster than a zero timer, which browsers clamp
+    } else if (ms > 0) {
+      this.timer = setTimeout(() => this.resume(), ms);
+    }
+  };
+
+  Host.prototype.resume = function () {
+    const wakeUp = this.wake;
+    if (!wakeUp || !this.running) return;
+    this.wake = null;
+    clearTimeout(this.timer);
+    wakeUp();
+  };
+
+  Host.prototype.frameChanged = function () {
+    if (this.paintPending) return;
+    this.paintPending = true;
+    requestAnimationFrame(() => this.paint());
+  };
+
+  Host.prototype.paint = function () {
+    this.paintPending = false;
+    if (!this.running) return;
+    const pointer = this.module._korvanel_web_frame();
+    if (pointer === 0) return;
+    image.data.set(this.module.HEAPU8.subarray(pointer, pointer + 640 * 480 * 4));
+    context2d.putImageData(image, 0, 0);
+    this.framesPainted = (this.framesPainted || 0) + 1;
+  };
+
+  Host.prototype.key = function (event) {
+    if (!this.running) return;
+    const m = this.module;
+    if (this.keyText === 0) this.keyText = m._malloc(128);
+    m.stringToUTF8(event.code || '', this.keyText, 64);
+    m.stringToUTF8(event.key || '', this.keyText + 64, 64);
+    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+      (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0) | (event.repeat ? 16 : 0);
+    m._korvanel_web_key(this.keyText, this.keyText + 64, modifiers);
+    if (this.wakeOnKey) this.resume();
+  };
+
+  Host.prototype.audioReady = function () { return audio.ready; };
+  Host.prototype.audioPlayed = function () { return audio.estimate(); };
+  Host.prototype.audioPush = function (samples) {
+    if (audio.node) audio.node.port.postMessage(samples, [samples.buffer]);
+  };
+
+  Host.prototype.ended = function (code) {
+    this.running = false;
+    this.exitCode = code;
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    showMessage(code === 0 ? 'The game has ended.' : 'The game has ended (exit code ' + code + ').', true);
+    window.korvanel.ended = true;
+    window.korvanel.exitCode = code;
+  };
+
+  Host.prototype.toggleFullScreen = function () {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    if (!document.documentElement.requestFullscreen) return;
+    document.documentElement.requestFullscreen().then(() => {
+      // Keeps Esc for the game in full screen; holding Esc still leaves it.
+      if (navigator.keyboard && navigator.keyboard.lock) return navigator.keyboard.lock(['Escape']);
+    }).catch(() => {});
+  };
+
+  function start() {
+    message.classList.remove('shown');
+    const host = new Host();
+    current = host;
+    window.korvanel.ended = false;
+    window.korvanel.host = host;
+    // The object given becomes the module itself, and the program starts before the promise settles.
+    const config = { host: host };
+    host.module = config;
+    createKorvanel(config).catch((error) => {
+      showMessage('The game could not be started: ' + error, false);
+    });
+    canvas.focus();
+  }
+
+  document.addEventListener('keydown', (event) => {
+    if (current && current.running) {
+      // The browser's own meaning of the keys (Backspace, Tab, F5, Ctrl+S ...) is the game's now.
+      event.preventDefault();
+      audio.start();
+      if (current.module) current.key(event);
+    } else if (current && event.key === 'Enter' && message.classList.contains('shown') && !again.hidden) {
+      event.preventDefault();
+      start();
+    }
+  }, true);
+  again.addEventListener('click', start);
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    fitCanvas();
+  });
+
+  window.korvanel = { start: start, audio: audio, ended: false };
+
+  if (location.protocol === 'file:') {
+    showMessage('This page must be served by a web server: browsers do not run WebAssembly from a ' +
+                'file. Run scripts/web and open http://127.0.0.1:8080/, or put these files on any web server.', false);
+    return;
+  }
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    showMessage('This browser cannot run WebAssembly, which KORVANEL needs.', false);
+    return;
+  }
+  const script = document.createElement('script');
+  script.src = 'korvanel.js';
+  script.onload = start;
+  script.onerror = () => showMessage('The game could not be loaded (korvanel.js).', false);
+  document.head.appendChild(script);
+})();

@@ -1,0 +1,202 @@
+// The web backend's clock, waits, sound feed and exit.
+//
+// Waits: Delay sleeps on a browser timer until 2 ms before its deadline, then yields in short
+// turns (a message to itself, well under a millisecond each) until the deadline, so that it ends
+// within a fraction of a millisecond. A wait for a key sleeps until the page wakes it with a key.
+// A polling loop (KeyPressed, or reading the time of day) yields every few milliseconds, so that
+// the tab stays alive while the program runs.
+//
+// Picture: drawing marks the frame changed; at the next yield the page is told, and it takes the
+// frame (converted to RGBA here) at its next display frame, so a frame is painted at most once per
+// display frame and only when it changed.
+//
+// Sound: the page plays a stream of samples rendered here by the speaker model, kept a fixed lead
+// ahead of what it has played. Sample `n` of the stream is played at the page's clock reading for
+// it; the speaker model maps each change's time stamp onto that timeline.
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/framebuffer.h"
+#include "platform/keyboard.h"
+#include "platform/web/web_host.h"
+#include "platform/web/web_keys.h"
+
+namespace platform::web {
+
+namespace {
+
+constexpr int kSampleRate = 48000;
+// The stream is kept this far ahead of what the page has played: 20 ms, room for the yields of a
+// Delay loop and a display frame's work.
+constexpr int kLeadSamples = 960;
+// Beyond the lead, room for the error of the page's estimate of what it has played: 5 ms.
+constexpr int kLatencyRoomSamples = 240;
+// Delay sleeps on a timer until this long before its deadline; timers fire up to ~1.5 ms late.
+constexpr double kTimerMarginMs = 2.0;
+// A loop that polls without waiting gives the browser the thread at least this often.
+constexpr std::uint64_t kPollYieldMicros = 8000;
+// A wait for a key wakes this often while sound is still being played, to keep it fed.
+constexpr double kSoundFeedMs = 8.0;
+
+SpeakerConfig WebSpeakerConfig() {
+  SpeakerConfig config;
+  config.sampleRate = kSampleRate;
+  config.bufferSamples = kLeadSamples;
+  config.latencySamples = kLeadSamples + kLatencyRoomSamples;
+  config.followDeviceClock = true;
+  return config;
+}
+
+}  // namespace
+
+WebBackend& TheWebBackend() {
+  static WebBackend backend;
+  return backend;
+}
+
+bool WebBackend::OpenDisplay() {
+  speaker_ = Speaker(WebSpeakerConfig());
+  NoteFrame();
+  return true;
+}
+
+std::uint64_t WebBackend::NowMicros() {
+  return static_cast<std::uint64_t>(std::llround(korvanel_js_now() * 1000.0));
+}
+
+TimeOfDay WebBackend::ReadTimeOfDay() {
+  int t[4] = {0, 0, 0, 0};
+  korvanel_js_time_of_day(t);
+  const TimeOfDay reading{t[0], t[1], t[2], t[3]};
+  const bool same = reading.hours == lastTimeOfDay_.hours && reading.minutes == lastTimeOfDay_.minutes &&
+                    reading.seconds == lastTimeOfDay_.seconds && reading.hundredths == lastTimeOfDay_.hundredths;
+  lastTimeOfDay_ = reading;
+  // A loop that reads the same time again is waiting for the clock: it waits off the thread.
+  if (same) {
+    Yield(1.0, false);
+  } else if (NowMicros() - lastYieldMicros_ >= kPollYieldMicros) {
+    Yield(0, false);
+  }
+  return reading;
+}
+
+void WebBackend::Sleep(int ms) {
+  const std::uint64_t deadline = NowMicros() + static_cast<std::uint64_t>(std::max(ms, 0)) * 1000;
+  for (;;) {
+    const std::uint64_t now = NowMicros();
+    if (now >= deadline) break;
+    const double remainingMs = static_cast<double>(deadline - now) / 1000.0;
+    Yield(remainingMs > kTimerMarginMs + 1.0 ? remainingMs - kTimerMarginMs : 0.0, false);
+  }
+}
+
+void WebBackend::Poll() {
+  if (NowMicros() - lastYieldMicros_ >= kPollYieldMicros) Yield(0, false);
+}
+
+void WebBackend::WaitForKey() {
+  while (Keyboard().Empty() && !Keyboard().BreakPending()) {
+    const bool feeding = audioStarted_ && !speaker_.Settled();
+    Yield(feeding ? kSoundFeedMs : -1.0, true);
+  }
+}
+
+void WebBackend::SetSpeaker(std::uint32_t divisor) {
+  if (!AudioRunning()) return;  // no sound yet (before the first key) or none at all
+  speaker_.Post(NowMicros(), divisor);
+  FeedAudio();
+}
+
+void WebBackend::Exit(int code) {
+  std::fflush(nullptr);
+  korvanel_js_ended(code);
+  emscripten_force_exit(code);
+  std::_Exit(code);
+}
+
+void WebBackend::TakeKey(const char* code, const char* key, int modifiers) {
+  const WebKeyAction action = EncodeWebKey(code, key, modifiers);
+  switch (action.kind) {
+    case WebKeyAction::Kind::kKey:
+      Keyboard().Push(action.key);  // a full buffer drops the key, as the PC's did
+      break;
+    case WebKeyAction::Kind::kBreak:
+      Keyboard().NoteBreak();
+      break;
+    case WebKeyAction::Kind::kToggleFullScreen:
+      korvanel_js_toggle_full_screen();
+      break;
+    case WebKeyAction::Kind::kNone:
+      break;
+  }
+}
+
+std::uint8_t* WebBackend::FrameIfChanged() {
+  Framebuffer& screen = Screen();
+  if (!screen.dirty) return nullptr;
+  std::size_t i = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const Rgb c = screen.Shown(x, y);
+      rgba_[i++] = c.r;
+      rgba_[i++] = c.g;
+      rgba_[i++] = c.b;
+      rgba_[i++] = 255;
+    }
+  }
+  screen.dirty = false;
+  return rgba_.data();
+}
+
+void WebBackend::Yield(double ms, bool wakeOnKey) {
+  NoteFrame();
+  FeedAudio();
+  korvanel_js_wait(ms, wakeOnKey ? 1 : 0);
+  lastYieldMicros_ = NowMicros();
+  FeedAudio();
+}
+
+void WebBackend::NoteFrame() {
+  if (Screen().dirty) korvanel_js_frame_changed();
+}
+
+bool WebBackend::AudioRunning() {
+  if (!audioStarted_ && korvanel_js_audio_ready() != 0) {
+    audioStarted_ = true;
+    speaker_ = Speaker(WebSpeakerConfig());
+    speaker_.Start(NowMicros());
+    samplesGiven_ = 0;
+  }
+  return audioStarted_;
+}
+
+void WebBackend::FeedAudio() {
+  if (!AudioRunning()) return;
+  const double played = std::min(korvanel_js_audio_played(), static_cast<double>(samplesGiven_));
+  const double ahead = static_cast<double>(samplesGiven_) - played;
+  if (ahead >= kLeadSamples) return;
+  const auto count = static_cast<std::size_t>(kLeadSamples - static_cast<int>(ahead));
+  // The moment the first new sample will be played: after the ones still waiting in the page.
+  const std::uint64_t at = NowMicros() + static_cast<std::uint64_t>(ahead * 1e6 / kSampleRate);
+  static std::array<float, kLeadSamples> samples{};
+  speaker_.Render(at, samples.data(), count);
+  korvanel_js_audio_push(samples.data(), static_cast<int>(count));
+  samplesGiven_ += count;
+}
+
+}  // namespace platform::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE std::uint8_t* korvanel_web_frame() { return platform::web::TheWebBackend().FrameIfChanged(); }
+
+EMSCRIPTEN_KEEPALIVE void korvanel_web_key(const char* code, const char* key, int modifiers) {
+  platform::web::TheWebBackend().TakeKey(code, key, modifiers);
+}
+}

@@ -1,0 +1,47 @@
+// The web backend: the platform services in a browser page. The game's one thread keeps its
+// blocking waits; each wait gives the browser the thread through Asyncify, so that the page paints,
+// takes keys and plays sound meanwhile.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/speaker.h"
+
+namespace platform::web {
+
+class WebBackend final : public Backend {
+ public:
+  bool OpenDisplay() override;
+  std::uint64_t NowMicros() override;
+  TimeOfDay ReadTimeOfDay() override;
+  void Sleep(int ms) override;
+  void Poll() override;
+  void WaitForKey() override;
+  void SetSpeaker(std::uint32_t divisor) override;
+  [[noreturn]] void Exit(int code) override;
+
+  // A key press from the page, already encoded; goes into the keyboard buffer.
+  void TakeKey(const char* code, const char* key, int modifiers);
+  // The frame as RGBA, when it changed since the last call; else null.
+  std::uint8_t* FrameIfChanged();
+
+ private:
+  // Gives the browser the thread, then feeds the sound output.
+  void Yield(double ms, bool wakeOnKey);
+  void NoteFrame();
+  void FeedAudio();
+  bool AudioRunning();
+
+  std::uint64_t lastYieldMicros_ = 0;
+  TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
+  bool audioStarted_ = false;
+  Speaker speaker_{};
+  std::uint64_t samplesGiven_ = 0;
+  std::array<std::uint8_t, 640 * 480 * 4> rgba_{};
+};
+
+WebBackend& TheWebBackend();
+
+}  // namespace platform::web
