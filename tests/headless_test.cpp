@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"key <F1><F7><F10><F11><F12>", {Scan(59), Scan(65), Scan(68), Scan(133), Scan(134)}},
         KeyCase{"key <Up><Left><Right><Down>", {Scan(72), Scan(75), Scan(77), Scan(80)}},
         KeyCase{"key <Home><End><PgUp><PgDn><Ins><Del>", {Scan(71), Scan(79), Scan(73), Scan(81), Scan(82), Scan(83)}},
+        KeyCase{"key <Shift+F1><Ctrl+F10><Alt+F3><alt+f12>", {Scan(84), Scan(103), Scan(106), Scan(140)}},
+        KeyCase{"key <Ctrl+Left><Ctrl+Right><Ctrl+Home><Ctrl+PgUp>", {Scan(115), Scan(116), Scan(119), Scan(132)}},
+        KeyCase{"key <Shift+Tab><Ctrl+Enter><Ctrl+Backspace><Shift+Up>", {Scan(15), Char(10), Char(127), Scan(72)}},
+        KeyCase{"key <Alt+X><alt+q><Alt+1><Ctrl+Shift+F1><Ctrl+Alt+A>",
+                {Scan(45), Scan(16), Scan(120), Scan(94), Scan(30)}},
         KeyCase{"key <#1><#65><#255>", {Char(1), Char('A'), Char(255)}},
         KeyCase{"key a<Break>", {Char('a'), kBreak}},
         KeyCase{"key \xC3\xA9\xC3\x87", {Char(0x82), Char(0x80)}},  // é Ç
@@ -135,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"press a", 1}, ErrorCase{"key a\n\nkey", 3}, ErrorCase{"key # nothing", 1},
         ErrorCase{"key <Nope>", 1}, ErrorCase{"key <F13>", 1}, ErrorCase{"key <Ctrl+1>", 1},
+        ErrorCase{"key <Shift+A>", 1}, ErrorCase{"key <Meta+F1>", 1}, ErrorCase{"key <Alt+,>", 1},
+        ErrorCase{"key <Ctrl+>", 1}, ErrorCase{"key <Alt+Space>", 1},
         ErrorCase{"key <#0>", 1}, ErrorCase{"key <#256>", 1}, ErrorCase{"key <#x>", 1},
         ErrorCase{"key \"abc", 1}, ErrorCase{"key \"\"", 1}, ErrorCase{"key <Enter", 1}, ErrorCase{"key a>", 1},
         ErrorCase{"key \xE2\x98\x85", 1},  // ★ is not in code page 437

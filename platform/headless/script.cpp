@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace platform::headless {
 
@@ -30,31 +32,42 @@ std::string Lower(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-struct NamedKey {
-  std::string_view name;  // lower case
-  Key key;
-};
-
-// Function, cursor and editing keys come as character 0 and the PC scan code.
-constexpr NamedKey kNamedKeys[] = {
-    {"enter", {13, 0}},  {"esc", {27, 0}},   {"space", {32, 0}},  {"backspace", {8, 0}},
-    {"tab", {9, 0}},     {"f1", {0, 59}},    {"f2", {0, 60}},     {"f3", {0, 61}},
-    {"f4", {0, 62}},     {"f5", {0, 63}},    {"f6", {0, 64}},     {"f7", {0, 65}},
-    {"f8", {0, 66}},     {"f9", {0, 67}},    {"f10", {0, 68}},    {"f11", {0, 133}},
-    {"f12", {0, 134}},   {"up", {0, 72}},    {"left", {0, 75}},   {"right", {0, 77}},
-    {"down", {0, 80}},   {"home", {0, 71}},  {"end", {0, 79}},    {"pgup", {0, 73}},
-    {"pgdn", {0, 81}},   {"ins", {0, 82}},   {"del", {0, 83}},
-};
+// <Shift+F1>, <Ctrl+Left>, <Alt+X>, <Ctrl+Shift+Tab>: modifiers before a PC key's name, or Ctrl or
+// Alt before a letter (Alt also before a digit). Nothing for a name without a '+'.
+std::optional<Key> ParseChord(int line, std::string_view name) {
+  unsigned modifiers = kNoModifier;
+  std::size_t plus = 0;
+  while ((plus = name.find('+')) != std::string_view::npos && plus + 1 < name.size()) {
+    const std::string modifier = Lower(name.substr(0, plus));
+    if (modifier == "shift") {
+      modifiers |= kShiftHeld;
+    } else if (modifier == "ctrl") {
+      modifiers |= kCtrlHeld;
+    } else if (modifier == "alt") {
+      modifiers |= kAltHeld;
+    } else {
+      Fail(line, "unknown modifier " + modifier + " (Shift, Ctrl, Alt)");
+    }
+    name.remove_prefix(plus + 1);
+  }
+  if (modifiers == kNoModifier) return std::nullopt;
+  if (const std::optional<PcKey> key = PcKeyByName(name)) return PcKeyBytes(*key, modifiers);
+  if (name.size() == 1) {
+    if ((modifiers & kAltHeld) != 0) {
+      if (const std::optional<Key> chord = AltChordBytes(name[0])) return chord;
+    } else if ((modifiers & kCtrlHeld) != 0) {
+      if (const std::optional<Key> chord = CtrlChordBytes(name[0])) return chord;
+    }
+  }
+  Fail(line, "no PC key is <" + std::string(name) + "> with these modifiers");
+}
 
 ScriptKey ParseNamedKey(int line, std::string_view name) {
   const std::string lower = Lower(name);
   if (lower == "break") return ScriptKey{{}, true};
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.name == lower) return ScriptKey{named.key, false};
-  }
-  if (lower.size() == 6 && lower.starts_with("ctrl+") && lower[5] >= 'a' && lower[5] <= 'z') {
-    return ScriptKey{{static_cast<std::uint8_t>(lower[5] - 'a' + 1), 0}, false};
-  }
+  if (lower == "space") return ScriptKey{{32, 0}, false};
+  if (const std::optional<PcKey> key = PcKeyByName(name)) return ScriptKey{PcKeyBytes(*key, kNoModifier), false};
+  if (const std::optional<Key> chord = ParseChord(line, name)) return ScriptKey{*chord, false};
   if (lower.size() >= 2 && lower[0] == '#') {
     const std::string_view digits = std::string_view(lower).substr(1);
     if (digits.size() <= 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {

@@ -1,13 +1,16 @@
 // The key encoding: which SDL key gives which PC character or scan code.
 //
 // Characters come from text events, so that the keyboard layout, Shift and AltGr decide them as
-// they do in every other program; key presses give only what has no text: Enter, Esc, Backspace,
-// Tab, Ctrl+letter, and the function, cursor and editing keys.
+// they do in every other program; key presses give only what has no text: the PC's named keys
+// (function, cursor and editing keys, Enter, Esc, Backspace, Tab) with their modifiers, and
+// Ctrl+letter and Alt+letter or digit. Their bytes come from the PC's key table (platform/pc_keys).
 #include "platform/sdl/key_encoding.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace platform::sdl {
 
@@ -16,55 +19,60 @@ namespace {
 constexpr std::uint16_t kCtrl = KMOD_LCTRL | KMOD_RCTRL;
 constexpr std::uint16_t kAlt = KMOD_LALT | KMOD_RALT;
 
-KeyAction One(std::uint8_t character, std::uint8_t scanCode = 0) {
+KeyAction One(Key key) {
   KeyAction action;
   action.kind = KeyAction::Kind::kKeys;
-  action.keys[0] = Key{character, scanCode};
+  action.keys[0] = key;
   action.count = 1;
   return action;
 }
 
-// The PC scan code of a function, cursor or editing key, 0 for any other key. The keypad's keys
-// count only with Num Lock off; with it on they type digits as text.
-std::uint8_t ExtendedScanCode(SDL_Keycode sym, bool numLock) {
+// The PC key of an SDL key, if it is one of the named keys. The keypad's cursor keys count only
+// with Num Lock off; with it on they type digits as text.
+std::optional<PcKey> NamedKey(SDL_Keycode sym, bool numLock) {
   switch (sym) {
-    case SDLK_F1: return 59;
-    case SDLK_F2: return 60;
-    case SDLK_F3: return 61;
-    case SDLK_F4: return 62;
-    case SDLK_F5: return 63;
-    case SDLK_F6: return 64;
-    case SDLK_F7: return 65;
-    case SDLK_F8: return 66;
-    case SDLK_F9: return 67;
-    case SDLK_F10: return 68;
-    case SDLK_F11: return 133;
-    case SDLK_F12: return 134;
-    case SDLK_HOME: return 71;
-    case SDLK_UP: return 72;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_END: return 79;
-    case SDLK_DOWN: return 80;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
+    case SDLK_F1: return PcKey::kF1;
+    case SDLK_F2: return PcKey::kF2;
+    case SDLK_F3: return PcKey::kF3;
+    case SDLK_F4: return PcKey::kF4;
+    case SDLK_F5: return PcKey::kF5;
+    case SDLK_F6: return PcKey::kF6;
+    case SDLK_F7: return PcKey::kF7;
+    case SDLK_F8: return PcKey::kF8;
+    case SDLK_F9: return PcKey::kF9;
+    case SDLK_F10: return PcKey::kF10;
+    case SDLK_F11: return PcKey::kF11;
+    case SDLK_F12: return PcKey::kF12;
+    case SDLK_HOME: return PcKey::kHome;
+    case SDLK_UP: return PcKey::kUp;
+    case SDLK_PAGEUP: return PcKey::kPgUp;
+    case SDLK_LEFT: return PcKey::kLeft;
+    case SDLK_RIGHT: return PcKey::kRight;
+    case SDLK_END: return PcKey::kEnd;
+    case SDLK_DOWN: return PcKey::kDown;
+    case SDLK_PAGEDOWN: return PcKey::kPgDn;
+    case SDLK_INSERT: return PcKey::kIns;
+    case SDLK_DELETE: return PcKey::kDel;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return PcKey::kEnter;
+    case SDLK_ESCAPE: return PcKey::kEsc;
+    case SDLK_BACKSPACE: return PcKey::kBackspace;
+    case SDLK_TAB: return PcKey::kTab;
     default: break;
   }
-  if (numLock) return 0;
+  if (numLock) return std::nullopt;
   switch (sym) {
-    case SDLK_KP_7: return 71;
-    case SDLK_KP_8: return 72;
-    case SDLK_KP_9: return 73;
-    case SDLK_KP_4: return 75;
-    case SDLK_KP_6: return 77;
-    case SDLK_KP_1: return 79;
-    case SDLK_KP_2: return 80;
-    case SDLK_KP_3: return 81;
-    case SDLK_KP_0: return 82;
-    case SDLK_KP_PERIOD: return 83;
-    default: return 0;
+    case SDLK_KP_7: return PcKey::kHome;
+    case SDLK_KP_8: return PcKey::kUp;
+    case SDLK_KP_9: return PcKey::kPgUp;
+    case SDLK_KP_4: return PcKey::kLeft;
+    case SDLK_KP_6: return PcKey::kRight;
+    case SDLK_KP_1: return PcKey::kEnd;
+    case SDLK_KP_2: return PcKey::kDown;
+    case SDLK_KP_3: return PcKey::kPgDn;
+    case SDLK_KP_0: return PcKey::kIns;
+    case SDLK_KP_PERIOD: return PcKey::kDel;
+    default: return std::nullopt;
   }
 }
 
@@ -124,24 +132,29 @@ KeyAction KeyEncoder::EncodeKeyDown(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) action.kind = KeyAction::Kind::kToggleFullScreen;
     return action;
   }
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return One(13);
-    case SDLK_ESCAPE: return One(27);
-    case SDLK_BACKSPACE: return One(8);
-    case SDLK_TAB: return One(9);
-    default: break;
+  if (const std::optional<PcKey> named = NamedKey(sym, (mod & KMOD_NUM) != 0)) {
+    // A named key types no character, so here either Alt counts.
+    unsigned modifiers = kNoModifier;
+    if ((mod & KMOD_SHIFT) != 0) modifiers |= kShiftHeld;
+    if (ctrl) modifiers |= kCtrlHeld;
+    if ((mod & kAlt) != 0) modifiers |= kAltHeld;
+    const Key bytes = PcKeyBytes(*named, modifiers);
+    if (bytes.character == 0) swallowText_ = true;  // a keypad key with Num Lock off may still send its digit
+    return One(bytes);
   }
-  if (const std::uint8_t scan = ExtendedScanCode(sym, (mod & KMOD_NUM) != 0); scan != 0) {
-    swallowText_ = true;  // a keypad key with Num Lock off may still send its digit
-    return One(0, scan);
+  const bool ascii = sym > 0 && sym < 128;
+  if (leftAlt && !altGr) {
+    swallowText_ = true;  // Alt+key types nothing of its own
+    if (!ascii) return {};
+    if (const std::optional<Key> bytes = AltChordBytes(static_cast<char>(sym))) return One(*bytes);
+    return {};
   }
   if (ctrl && !altGr) {
     swallowText_ = true;  // Ctrl+key types nothing of its own
-    if (sym >= SDLK_a && sym <= SDLK_z) return One(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+    if (!ascii) return {};
+    if (const std::optional<Key> bytes = CtrlChordBytes(static_cast<char>(sym))) return One(*bytes);
     return {};
   }
-  if (leftAlt && !altGr) swallowText_ = true;
   return {};  // a character key (its text follows), a modifier alone, or a key the PC lacks
 }
 

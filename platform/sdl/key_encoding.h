@@ -1,6 +1,7 @@
 // Turning SDL keyboard events into the PC's keys: the typed character in code page 437, the control
-// keys as their control codes, function and cursor keys as character 0 with the PC scan code, and
-// the two combinations that are not keys at all (Ctrl+Break, Alt+Enter). Pure: no SDL call.
+// keys as their control codes, function and cursor keys (also with Shift, Ctrl, Alt) as character 0
+// with the PC scan code, Alt+letter as 0 and the letter's scan code, and the two combinations that
+// are not keys at all (Ctrl+Break, Alt+Enter). Pure: no SDL call.
 #pragma once
 
 #include <SDL.h>
