@@ -1,47 +1,52 @@
 // The web key encoding.
 //
 // The character comes from the event's `key`, so that the keyboard layout, Shift and AltGr decide
-// it as in every other page; the physical `code` names the keys that type nothing.
+// it as in every other page; the physical `code` names the keys that type nothing, and the bytes
+// of those come from the PC's own table (platform/pc_keys.h), as on the desktop.
 #include "platform/web/web_keys.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 #include "platform/web/web_host.h"
 
 namespace platform::web {
 
 namespace {
 
-WebKeyAction One(std::uint8_t character, std::uint8_t scanCode = 0) {
-  return WebKeyAction{WebKeyAction::Kind::kKey, Key{character, scanCode}};
+WebKeyAction One(Key key) { return WebKeyAction{WebKeyAction::Kind::kKey, key}; }
+
+struct CodeKey {
+  std::string_view code;
+  PcKey key;
+};
+
+// The browser's names of the PC's named keys. The keypad's count only with Num Lock off, when
+// `key` gives their cursor meaning ("ArrowUp", "Home" ...) instead of a digit.
+constexpr CodeKey kNamed[] = {
+    {"F1", PcKey::kF1},          {"F2", PcKey::kF2},          {"F3", PcKey::kF3},
+    {"F4", PcKey::kF4},          {"F5", PcKey::kF5},          {"F6", PcKey::kF6},
+    {"F7", PcKey::kF7},          {"F8", PcKey::kF8},          {"F9", PcKey::kF9},
+    {"F10", PcKey::kF10},        {"F11", PcKey::kF11},        {"F12", PcKey::kF12},
+    {"ArrowUp", PcKey::kUp},     {"ArrowDown", PcKey::kDown}, {"ArrowLeft", PcKey::kLeft},
+    {"ArrowRight", PcKey::kRight}, {"Home", PcKey::kHome},    {"End", PcKey::kEnd},
+    {"PageUp", PcKey::kPgUp},    {"PageDown", PcKey::kPgDn},  {"Insert", PcKey::kIns},
+    {"Delete", PcKey::kDel},     {"Enter", PcKey::kEnter},    {"NumpadEnter", PcKey::kEnter},
+    {"Escape", PcKey::kEsc},     {"Backspace", PcKey::kBackspace}, {"Tab", PcKey::kTab},
+};
+
+std::optional<PcKey> Lookup(std::string_view name) {
+  for (const CodeKey& entry : kNamed) {
+    if (entry.code == name) return entry.key;
+  }
+  return std::nullopt;
 }
 
-struct CodeScan {
-  std::string_view code;
-  std::uint8_t scan;
-};
-
-// The PC scan code of a function, cursor or editing key, by its KeyboardEvent code. The keypad's
-// keys count only with Num Lock off, when the browser names them by their cursor meaning in `key`.
-constexpr CodeScan kExtended[] = {
-    {"F1", 59},        {"F2", 60},         {"F3", 61},       {"F4", 62},        {"F5", 63},
-    {"F6", 64},        {"F7", 65},         {"F8", 66},       {"F9", 67},        {"F10", 68},
-    {"F11", 133},      {"F12", 134},       {"Home", 71},     {"ArrowUp", 72},   {"PageUp", 73},
-    {"ArrowLeft", 75}, {"ArrowRight", 77}, {"End", 79},      {"ArrowDown", 80}, {"PageDown", 81},
-    {"Insert", 82},    {"Delete", 83},
-};
-
-std::uint8_t ExtendedScanCode(std::string_view code, std::string_view key) {
-  for (const CodeScan& entry : kExtended) {
-    if (entry.code == code) return entry.scan;
-  }
-  if (code.starts_with("Numpad")) {
-    for (const CodeScan& entry : kExtended) {
-      if (entry.code == key) return entry.scan;  // Num Lock off: key says "ArrowUp", "Home" ...
-    }
-  }
-  return 0;
+std::optional<PcKey> NamedKey(std::string_view code, std::string_view key) {
+  if (code.starts_with("Numpad") && code != "NumpadEnter") return Lookup(key);
+  return Lookup(code);
 }
 
 // The one code point of `text`, or 0 when it holds none or several (a named key such as "Shift").
@@ -71,13 +76,13 @@ char32_t SingleCodePoint(std::string_view text) {
   return code;
 }
 
-// The letter a Ctrl chord is made with: from the layout's `key` where it is a Latin letter, else
-// from the key's position (KeyA ...), as the PC's keyboard would.
-int ChordLetter(std::string_view code, char32_t typed) {
-  if (typed >= 'a' && typed <= 'z') return static_cast<int>(typed - 'a');
-  if (typed >= 'A' && typed <= 'Z') return static_cast<int>(typed - 'A');
-  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') return code[3] - 'A';
-  return -1;
+// The character a chord is made with: the layout's own where it is ASCII, else the key's
+// position on the US layout (KeyA, Digit1), as the PC's keyboard would give it.
+char ChordCharacter(std::string_view code, char32_t typed) {
+  if (typed > 0x20 && typed < 0x7F) return static_cast<char>(typed);
+  if (code.size() == 4 && code.starts_with("Key")) return code[3];
+  if (code.size() == 6 && code.starts_with("Digit")) return code[5];
+  return 0;
 }
 
 }  // namespace
@@ -94,23 +99,24 @@ WebKeyAction EncodeWebKey(std::string_view code, std::string_view key, int modif
     if ((modifiers & kModRepeat) != 0) return {};
     return WebKeyAction{WebKeyAction::Kind::kToggleFullScreen, {}};
   }
-  if (code == "Enter" || code == "NumpadEnter") return One(13);
-  if (code == "Escape") return One(27);
-  if (code == "Backspace") return One(8);
-  if (code == "Tab") return One(9);
-  if (const std::uint8_t scan = ExtendedScanCode(code, key); scan != 0) return One(0, scan);
-
-  const char32_t typed = SingleCodePoint(key);
-  if (ctrl) {
-    const int letter = ChordLetter(code, typed);
-    if (letter >= 0) return One(static_cast<std::uint8_t>(letter + 1));
-    return {};  // Ctrl with any other key types nothing
+  if (const std::optional<PcKey> named = NamedKey(code, key)) {
+    unsigned held = kNoModifier;
+    if ((modifiers & kModShift) != 0) held |= kShiftHeld;
+    if (ctrl) held |= kCtrlHeld;
+    if (alt) held |= kAltHeld;
+    return One(PcKeyBytes(*named, held));
   }
-  if (alt) return {};  // Alt chords type nothing, as on the desktop
+  const char32_t typed = SingleCodePoint(key);
+  if (alt || ctrl) {
+    const char chord = ChordCharacter(code, typed);
+    const std::optional<Key> bytes = alt ? AltChordBytes(chord) : CtrlChordBytes(chord);
+    if (chord != 0 && bytes) return One(*bytes);
+    return {};  // a chord with any other key types nothing
+  }
   if (typed < 0x20 || typed == 0x7F) return {};
   const int byte = UnicodeToCp437(typed);
   if (byte <= 0) return {};  // not in the code page: the PC could not have typed it
-  return One(static_cast<std::uint8_t>(byte));
+  return One(Key{static_cast<std::uint8_t>(byte), 0});
 }
 
 }  // namespace platform::web
