@@ -48,9 +48,11 @@ target_link_options(korvanel PRIVATE
   --js-library ${WEB_LIBRARY})
 
 # The site: the page, the module, and the licence and notice that go with the program.
-add_custom_command(TARGET korvanel POST_BUILD
+# Gathered at every build, so that a changed page file is taken even when the module is not.
+add_custom_target(korvanel_site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANEL_WEB_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:korvanel> ${CMAKE_BINARY_DIR}/korvanel.wasm ${KORVANEL_WEB_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/platform/web/site ${KORVANEL_WEB_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/NOTICE ${KORVANEL_WEB_SITE}
+  DEPENDS korvanel
   COMMENT "Gathering the page in ${KORVANEL_WEB_SITE}")

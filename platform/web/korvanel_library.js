@@ -30,6 +30,9 @@ mergeInto(LibraryManager.library, {
   korvanel_js_audio_push: function (samples, count) {
     Module.host.audioPush(HEAPF32.slice(samples >> 2, (samples >> 2) + count));
   },
+  korvanel_js_key_wanted: function () {
+    Module.host.keyWanted();
+  },
   korvanel_js_ended: function (code) {
     Module.host.ended(code);
   },

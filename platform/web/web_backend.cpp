@@ -97,6 +97,7 @@ void WebBackend::Sleep(int ms) {
 }
 
 void WebBackend::Poll() {
+  if (Keyboard().Empty()) korvanel_js_key_wanted();
   if (NowMicros() - lastYieldMicros_ >= kPollYieldMicros) Yield(0, false);
 }
 
@@ -108,6 +109,7 @@ void WebBackend::WaitForKey() {
 }
 
 void WebBackend::SetSpeaker(std::uint32_t divisor) {
+  divisor_ = divisor;
   if (!AudioRunning()) return;  // no sound yet (before the first key) or none at all
   speaker_.Post(NowMicros(), divisor);
   FeedAudio();
@@ -172,6 +174,8 @@ bool WebBackend::AudioRunning() {
     speaker_ = Speaker(WebSpeakerConfig());
     speaker_.Start(NowMicros());
     samplesGiven_ = 0;
+    // A tone under way when the output started sounds from now on.
+    if (divisor_ != 0) speaker_.Post(NowMicros(), divisor_);
   }
   return audioStarted_;
 }

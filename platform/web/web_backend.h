@@ -37,6 +37,7 @@ class WebBackend final : public Backend {
   std::uint64_t lastYieldMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
   bool audioStarted_ = false;
+  std::uint32_t divisor_ = 0;  // the speaker's state, kept also while there is no sound output
   Speaker speaker_{};
   std::uint64_t samplesGiven_ = 0;
   std::array<std::uint8_t, 640 * 480 * 4> rgba_{};

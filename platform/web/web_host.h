@@ -22,6 +22,8 @@ void korvanel_js_frame_changed();
 int korvanel_js_audio_ready();
 double korvanel_js_audio_played();
 void korvanel_js_audio_push(const float* samples, int count);
+// A poll for a key found none (for the tests, which type at the program's waits for a key).
+void korvanel_js_key_wanted();
 // The program has ended with `code`: the page says so and offers a new game.
 void korvanel_js_ended(int code);
 void korvanel_js_toggle_full_screen();

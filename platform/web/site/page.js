@@ -29,12 +29,14 @@
   window.addEventListener('resize', fitCanvas);
   fitCanvas();
 
-  // The sound output, started by the first key (browsers allow sound only after one).
+  // The sound output: made ready at load, started by the first key (browsers allow sound only
+  // after one). It counts as ready once it has reported playing, so that the program's first tone
+  // is not placed on a timeline that has not started yet.
   const audio = {
-    context: null, node: null, output: null, ready: false,
+    context: null, node: null, output: null, started: false,
     played: 0, reportedAt: 0,
-    start() {
-      if (this.context || typeof AudioWorkletNode === 'undefined') return;
+    prepare() {
+      if (typeof AudioWorkletNode === 'undefined' || typeof AudioContext === 'undefined') return;
       try {
         this.context = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
       } catch (e) {
@@ -43,25 +45,29 @@
       const ctx = this.context;
       ctx.audioWorklet.addModule('speaker_worklet.js').then(() => {
         this.node = new AudioWorkletNode(ctx, 'korvanel-speaker', { numberOfInputs: 0, outputChannelCount: [1] });
-        this.output = ctx.createGain();
+        this.output = ctx.createGain();  // the speaker's output node
         this.node.connect(this.output);
         this.output.connect(ctx.destination);
         this.node.port.onmessage = (event) => {
           this.played = event.data;
           this.reportedAt = performance.now();
         };
-        return ctx.resume();
-      }).then(() => {
-        this.ready = ctx.state === 'running';
-      }).catch(() => { this.ready = false; });
+        if (this.started) ctx.resume().catch(() => {});
+      }).catch(() => { this.node = null; });
     },
+    start() {
+      if (this.started || !this.context) return;
+      this.started = true;
+      this.context.resume().catch(() => {});
+    },
+    ready() { return this.node !== null && this.reportedAt !== 0; },
     // What has been played, extrapolated from the last report; the program caps it at what it gave.
     estimate() {
-      if (!this.ready) return 0;
-      if (this.reportedAt === 0) return 0;
+      if (!this.ready()) return 0;
       return this.played + (performance.now() - this.reportedAt) * kSampleRate / 1000;
     },
   };
+  audio.prepare();
 
   let current = null;  // the running game's host
 
@@ -81,6 +87,7 @@
   Host.prototype.wait = function (ms, wakeOnKey, wakeUp) {
     this.wake = wakeUp;
     this.wakeOnKey = wakeOnKey;
+    this.waitMs = ms;
     if (ms === 0) {
       this.channel.port2.postMessage(0);  // faster than a zero timer, which browsers clamp
     } else if (ms > 0) {
@@ -93,7 +100,12 @@
     if (!wakeUp || !this.running) return;
     this.wake = null;
     clearTimeout(this.timer);
-    wakeUp();
+    try {
+      wakeUp();
+    } catch (error) {
+      // The program's end unwinds through here; the page has been told already.
+      if (!(error && error.name === 'ExitStatus')) throw error;
+    }
   };
 
   Host.prototype.frameChanged = function () {
@@ -124,11 +136,14 @@
     if (this.wakeOnKey) this.resume();
   };
 
-  Host.prototype.audioReady = function () { return audio.ready; };
+  Host.prototype.audioReady = function () { return audio.ready(); };
   Host.prototype.audioPlayed = function () { return audio.estimate(); };
   Host.prototype.audioPush = function (samples) {
     if (audio.node) audio.node.port.postMessage(samples, [samples.buffer]);
   };
+
+  // The program found no key waiting (a KeyPressed that came back false); for the tests.
+  Host.prototype.keyWanted = function () { this.keyWantedAt = performance.now(); };
 
   Host.prototype.ended = function (code) {
     this.running = false;

@@ -7,7 +7,7 @@ class KorvanelSpeaker extends AudioWorkletProcessor {
     this.offset = 0;  // into queue[0]
     this.played = 0;
     this.blocks = 0;
-    this.reported = 0;
+    this.reported = -1;  // the first block reports at once: the output runs
     this.port.onmessage = (event) => this.queue.push(event.data);
   }
 
