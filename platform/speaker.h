@@ -114,6 +114,7 @@ class Speaker {
 
   std::uint64_t Position() const { return wave_.Position(); }
   bool Settled() const { return wave_.Settled(); }
+  bool Idle() const { return wave_.Idle(); }
 
  private:
   SpeakerConfig config_;

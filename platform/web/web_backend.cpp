@@ -32,17 +32,20 @@ namespace platform::web {
 namespace {
 
 constexpr int kSampleRate = 48000;
-// The stream is kept this far ahead of what the page has played: 20 ms, room for the yields of a
-// Delay loop and a display frame's work.
-constexpr int kLeadSamples = 960;
-// Beyond the lead, room for the error of the page's estimate of what it has played: 5 ms.
-constexpr int kLatencyRoomSamples = 240;
+// The stream is kept this far ahead of what the page has played: 40 ms, room for a late timer
+// between two feeds on a busy machine.
+constexpr int kLeadSamples = 1920;
+// Beyond the lead, room for the error of the page's estimate of what it has played: 10 ms.
+constexpr int kLatencyRoomSamples = 480;
 // Delay sleeps on a timer until this long before its deadline; timers fire up to ~1.5 ms late.
 constexpr double kTimerMarginMs = 2.0;
 // A loop that polls without waiting gives the browser the thread at least this often.
 constexpr std::uint64_t kPollYieldMicros = 8000;
-// A wait for a key wakes this often while sound is still being played, to keep it fed.
-constexpr double kSoundFeedMs = 8.0;
+// While the speaker sounds, every wait wakes this often to keep the stream fed.
+constexpr double kSoundFeedMs = 10.0;
+
+// Samples on their way to the page.
+std::array<float, kLeadSamples> samples{};
 
 SpeakerConfig WebSpeakerConfig() {
   SpeakerConfig config;
@@ -92,7 +95,9 @@ void WebBackend::Sleep(int ms) {
     const std::uint64_t now = NowMicros();
     if (now >= deadline) break;
     const double remainingMs = static_cast<double>(deadline - now) / 1000.0;
-    Yield(remainingMs > kTimerMarginMs + 1.0 ? remainingMs - kTimerMarginMs : 0.0, false);
+    double timerMs = remainingMs > kTimerMarginMs + 1.0 ? remainingMs - kTimerMarginMs : 0.0;
+    if (Sounding()) timerMs = std::min(timerMs, kSoundFeedMs);
+    Yield(timerMs, false);
   }
 }
 
@@ -102,10 +107,7 @@ void WebBackend::Poll() {
 }
 
 void WebBackend::WaitForKey() {
-  while (Keyboard().Empty() && !Keyboard().BreakPending()) {
-    const bool feeding = audioStarted_ && !speaker_.Settled();
-    Yield(feeding ? kSoundFeedMs : -1.0, true);
-  }
+  while (Keyboard().Empty() && !Keyboard().BreakPending()) Yield(Sounding() ? kSoundFeedMs : -1.0, true);
 }
 
 void WebBackend::SetSpeaker(std::uint32_t divisor) {
@@ -117,6 +119,7 @@ void WebBackend::SetSpeaker(std::uint32_t divisor) {
 
 void WebBackend::Exit(int code) {
   std::fflush(nullptr);
+  DrainAudio();
   korvanel_js_ended(code);
   emscripten_force_exit(code);
   std::_Exit(code);
@@ -168,6 +171,21 @@ void WebBackend::NoteFrame() {
   if (Screen().dirty) korvanel_js_frame_changed();
 }
 
+void WebBackend::DrainAudio() {
+  if (!audioStarted_) return;
+  // Changes already made are rendered now, as far as the last fade, at most a second of them: the
+  // page plays them on after the program has ended.
+  for (int i = 0; i < kSampleRate / kLeadSamples && !speaker_.Idle(); ++i) {
+    const double ahead = static_cast<double>(samplesGiven_) -
+                         std::min(korvanel_js_audio_played(), static_cast<double>(samplesGiven_));
+    speaker_.Render(NowMicros() + static_cast<std::uint64_t>(ahead * 1e6 / kSampleRate), samples.data(), samples.size());
+    korvanel_js_audio_push(samples.data(), static_cast<int>(samples.size()));
+    samplesGiven_ += samples.size();
+  }
+}
+
+bool WebBackend::Sounding() const { return audioStarted_ && (divisor_ != 0 || !speaker_.Idle()); }
+
 bool WebBackend::AudioRunning() {
   if (!audioStarted_ && korvanel_js_audio_ready() != 0) {
     audioStarted_ = true;
@@ -188,7 +206,6 @@ void WebBackend::FeedAudio() {
   const auto count = static_cast<std::size_t>(kLeadSamples - static_cast<int>(ahead));
   // The moment the first new sample will be played: after the ones still waiting in the page.
   const std::uint64_t at = NowMicros() + static_cast<std::uint64_t>(ahead * 1e6 / kSampleRate);
-  static std::array<float, kLeadSamples> samples{};
   speaker_.Render(at, samples.data(), count);
   korvanel_js_audio_push(samples.data(), static_cast<int>(count));
   samplesGiven_ += count;
@@ -199,6 +216,10 @@ void WebBackend::FeedAudio() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE std::uint8_t* korvanel_web_frame() { return platform::web::TheWebBackend().FrameIfChanged(); }
+
+EMSCRIPTEN_KEEPALIVE int korvanel_web_keys_waiting() {
+  return platform::Keyboard().Empty() ? 0 : std::max<int>(1, static_cast<int>(platform::Keyboard().Size()));
+}
 
 EMSCRIPTEN_KEEPALIVE void korvanel_web_key(const char* code, const char* key, int modifiers) {
   platform::web::TheWebBackend().TakeKey(code, key, modifiers);

@@ -32,7 +32,11 @@ class WebBackend final : public Backend {
   void Yield(double ms, bool wakeOnKey);
   void NoteFrame();
   void FeedAudio();
+  // At the end: renders what the speaker has yet to play, so that the last tone is not cut short.
+  void DrainAudio();
   bool AudioRunning();
+  // The stream needs feeding: a tone sounds or fades, or a change has yet to take effect.
+  bool Sounding() const;
 
   std::uint64_t lastYieldMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};

@@ -32,6 +32,8 @@ void korvanel_js_toggle_full_screen();
 // press with the browser's KeyboardEvent code and key (UTF-8) and the modifier flags below.
 std::uint8_t* korvanel_web_frame();
 void korvanel_web_key(const char* code, const char* key, int modifiers);
+// How many keys wait in the keyboard buffer (for the tests, which type ahead).
+int korvanel_web_keys_waiting();
 }
 
 namespace platform::web {

@@ -5,7 +5,7 @@
 // output node, and measured against the runner's tone log.
 //
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
-//        --out build/test-web [--lane human|keys|hidden]...
+//        --out build/test-web [--lane human|sound|keys|hidden]...
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
@@ -31,7 +31,7 @@ const args = argumentsOf(process.argv.slice(2));
 const site = resolve(args.site || 'build-web');
 const headlessBin = resolve(args.headless || 'build/korvanel-headless');
 const out = resolve(args.out || 'build/test-web');
-const lanes = args.lane.length ? args.lane : ['human', 'keys', 'hidden'];
+const lanes = args.lane.length ? args.lane : ['human', 'sound', 'keys', 'hidden'];
 
 function onPath(name) {
   for (const dir of (process.env.PATH || '').split(delimiter)) {
@@ -69,16 +69,16 @@ function check(lane, what, ok, detail = '') {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Waits until the program is blocked in a wait for a key (or, with `orPolling`, has just polled
-// for one and found none), and the page has painted every changed frame.
-async function atKeyWait(page, orPolling, timeoutMs = 60000) {
-  await page.waitForFunction((polling) => {
+// Waits until the program, since `sinceMs` (page time), is blocked in a wait for a key (or, with
+// `orPolling`, has polled for one and found none), and the page has painted every changed frame.
+async function atKeyWait(page, orPolling, sinceMs, timeoutMs = 60000) {
+  await page.waitForFunction(({ polling, since }) => {
     const h = window.korvanel && window.korvanel.host;
     if (!h || !h.running) return true;
-    const blocked = h.wake !== null && h.wakeOnKey && h.waitMs < 0;
-    const polled = polling && h.keyWantedAt !== undefined && performance.now() - h.keyWantedAt < 30;
+    const blocked = h.wake !== null && h.wakeOnKey && h.waitMs < 0 && h.waitStartedAt > since;
+    const polled = polling && h.keyWantedAt > since;
     return (blocked || polled) && !h.paintPending;
-  }, orPolling, { timeout: timeoutMs, polling: 'raf' });
+  }, { polling: orPolling, since: sinceMs }, { timeout: timeoutMs, polling: 'raf' });
   // One display frame more, so that the painted canvas is also the shown one.
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
@@ -88,10 +88,18 @@ async function grabCanvas(page) {
   return page.screenshot({ clip: box, type: 'png' });
 }
 
+// The frame at a wait for a key may still be changing where the program flashes a message while
+// it polls; it is read until it shows the runner's frame, for at most kShotMs.
+const kShotMs = 3000;
 async function compareShot(lane, helper, page, name, expectedDir, stars) {
-  const actual = await grabCanvas(page);
   const expected = readFileSync(join(expectedDir, name + '.png'));
-  const verdict = await compareInPage(helper, actual, expected, stars);
+  const until = Date.now() + kShotMs;
+  let actual, verdict;
+  do {
+    actual = await grabCanvas(page);
+    verdict = await compareInPage(helper, actual, expected, stars);
+    if (!verdict.ok) await sleep(100);
+  } while (!verdict.ok && Date.now() < until);
   if (!verdict.ok) {
     mkdirSync(join(out, lane), { recursive: true });
     writeFileSync(join(out, lane, name + '-web.png'), actual);
@@ -100,11 +108,18 @@ async function compareShot(lane, helper, page, name, expectedDir, stars) {
   check(lane, `frame ${name}`, verdict.ok, verdict.why);
 }
 
-// Plays a key script on the page, comparing each shot; `steps` handles the "#@" steps.
-async function playScript(lane, page, helper, scriptPath, expectedDir, steps = {}) {
+// Plays a key script on the page, comparing each shot; `steps` handles the "#@" steps. Without
+// `shots`, the keys are typed ahead instead: each command once the program has taken every key
+// before it, so that they wait in the buffer for the program's next wait for a key, where the
+// runner puts them. (Typed at that wait instead, they would come a moment after it, and a prompt
+// that flashes and beeps while it polls would beep once more.) A command has then happened when
+// the program takes its first key.
+async function playScript(lane, page, helper, scriptPath, expectedDir, steps = {}, shots = true) {
+  if (!shots) return typeAhead(page, scriptPath, steps);
   const commands = parseScript(readFileSync(scriptPath, 'utf8'));
   let stars = false;
   let lastAt = Date.now();
+  let sentAt = 0;  // page time of the last keys typed
   for (const command of commands) {
     if (command.kind === 'step') {
       if (command.name === 'stars') stars = true;
@@ -116,17 +131,46 @@ async function playScript(lane, page, helper, scriptPath, expectedDir, steps = {
     if (timed) {
       const wait = command.afterMs !== undefined ? command.afterMs : command.atMs;
       await sleep(Math.max(0, lastAt + wait - Date.now()));
-    } else {
-      await atKeyWait(page, true);
+    } else if (command.kind === 'key' || shots) {
+      await atKeyWait(page, true, sentAt);
     }
     lastAt = Date.now();
+    if (command.kind === 'shot' && !shots) continue;
     if (command.kind === 'shot') {
       if (timed) await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       await compareShot(lane, helper, page, command.name, expectedDir, stars);
       stars = false;
     } else {
-      for (const key of command.keys) await page.keyboard.press(key);
+      // Any wait for a key that starts after the last key is sent comes after it.
+      for (const [index, key] of command.keys.entries()) {
+        if (index === command.keys.length - 1) sentAt = await page.evaluate(() => performance.now());
+        await page.keyboard.press(key);
+      }
     }
+  }
+}
+
+async function typeAhead(page, scriptPath, steps) {
+  const commands = parseScript(readFileSync(scriptPath, 'utf8')).filter((c) => c.kind !== 'shot');
+  const waiting = () => page.evaluate(() => (window.korvanel.host.running ? window.korvanel.host.keysWaiting() : 0));
+  let lastAt = Date.now();
+  for (const command of commands) {
+    if (command.kind === 'step') {
+      if (steps[command.name]) await steps[command.name](command.args);
+      continue;
+    }
+    if (command.afterMs !== undefined || command.atMs !== undefined) {
+      const wait = command.afterMs !== undefined ? command.afterMs : command.atMs;
+      await sleep(Math.max(0, lastAt + wait - Date.now()));
+    } else {
+      await page.waitForFunction(() => !window.korvanel.host.running || window.korvanel.host.keysWaiting() === 0,
+        null, { polling: 2, timeout: 60000 });
+    }
+    for (const key of command.keys) await page.keyboard.press(key);
+    const typed = await waiting();
+    if (typed > 0) await page.waitForFunction((n) => !window.korvanel.host.running || window.korvanel.host.keysWaiting() < n,
+      typed, { polling: 2, timeout: 60000 });
+    lastAt = Date.now();
   }
 }
 
@@ -149,26 +193,46 @@ async function endsWithCode(lane, page, code) {
   check(lane, 'the page says that the game has ended', /The game has ended/.test(text), text);
 }
 
-// A whole 5 x 5 game from the welcome screen to Esc; the sound taken from the audio graph.
+// A whole 5 x 5 game from the welcome screen to Esc, and a new game from the end page.
 async function humanLane(browser, url, helper) {
   const lane = 'human';
   const script = join(source, 'tests/e2e/human_5x5.keys');
   const expected = runHeadless(script, join(out, 'expected-human'));
   const { context, page } = await newGamePage(browser, url);
-  await page.evaluate(tapSource);
-  await playScript(lane, page, helper, script, expected.dir, {
-    victory: () => page.waitForTimeout(500),
-  });
+  await playScript(lane, page, helper, script, expected.dir, { victory: () => page.waitForTimeout(500) });
   await endsWithCode(lane, page, 0);
-  const recorded = await page.evaluate(() => window.korvanelTap.finish());
-  writeFileSync(join(out, 'human-samples.f32'), Buffer.from(recorded.samples, 'base64'));
-  const sound = analyseSound(recorded.samples, recorded.sampleRate, toneLogFromText(expected.tones));
-  for (const verdict of sound) check('sound', verdict.what, verdict.ok, verdict.detail);
-  // A new game without a reload.
   await page.keyboard.press('Enter');
   const restarted = await page.waitForFunction(() => !window.korvanel.ended && window.korvanel.host.framesPainted > 0,
     null, { timeout: 10000 }).then(() => true, () => false);
   check(lane, 'Enter on the end page starts a new game without a reload', restarted);
+  await context.close();
+}
+
+// The same game without the prompts that flash (and beep) for as long as the program waits, which
+// only the virtual clock makes a fixed length: the fanfares, the refusals' and boxes' tones and the
+// victory clicks, taken from the audio graph after the speaker's output node.
+function soundScript() {
+  const text = readFileSync(join(source, 'tests/e2e/human_5x5.keys'), 'utf8');
+  const kept = text.split('\n').filter((line) => !/^(key F\b|shot out-of-range)/.test(line))
+    .map((line) => line.replace(/^key C6\b.*/, 'key C'));
+  if (kept.length !== text.split('\n').length - 3 || !kept.includes('key C')) throw new Error('human_5x5.keys changed: update soundScript');
+  const path = join(out, 'sound_5x5.keys');
+  writeFileSync(path, kept.join('\n'));
+  return path;
+}
+
+async function soundLane(browser, url, helper) {
+  const lane = 'sound';
+  const script = soundScript();
+  const expected = runHeadless(script, join(out, 'expected-sound'));
+  const { context, page } = await newGamePage(browser, url);
+  await page.evaluate(tapSource);
+  await playScript(lane, page, helper, script, expected.dir, { victory: () => page.waitForTimeout(500) }, false);
+  await endsWithCode(lane, page, 0);
+  const recorded = await page.evaluate(() => window.korvanelTap.finish());
+  writeFileSync(join(out, 'sound-samples.f32'), Buffer.from(recorded.samples, 'base64'));
+  const sound = analyseSound(recorded.samples, recorded.sampleRate, toneLogFromText(expected.tones));
+  for (const verdict of sound) check(lane, verdict.what, verdict.ok, verdict.detail);
   await context.close();
 }
 
@@ -242,7 +306,7 @@ async function main() {
   const browser = await chromium.launch({ executablePath: onPath('chromium'), args: flags, headless: true });
   const helper = await (await browser.newContext()).newPage();
   try {
-    const table = { human: humanLane, keys: keysLane, hidden: hiddenLane };
+    const table = { human: humanLane, sound: soundLane, keys: keysLane, hidden: hiddenLane };
     for (const lane of lanes) {
       try {
         await table[lane](browser, server.url, helper);

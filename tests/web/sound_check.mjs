@@ -7,8 +7,6 @@ const kLengthToleranceMs = 5;
 const kShortestToneMs = 2;  // the speaker model's shortest click
 // A run of exact zeros at least this long separates two sounds (1 ms).
 const kSilenceSamples = 48;
-// Within one sound, a period this far from the current tone's starts the next tone.
-const kStepShare = 0.02;
 
 export function toneLogFromText(text) {
   return text.trim().split('\n').filter(Boolean).map((line) => {
@@ -23,7 +21,7 @@ function expectedSounds(tones) {
   for (const tone of tones) {
     const last = sounds[sounds.length - 1];
     const length = Math.max(tone.endMs - tone.startMs, kShortestToneMs);
-    const item = { hz: tone.hz, lengthMs: length };
+    const item = { hz: tone.hz, lengthMs: length, click: tone.endMs === tone.startMs };
     if (last && tone.startMs - last.endMs < 0.001) {
       last.tones.push(item);
       last.endMs = tone.endMs;
@@ -57,29 +55,59 @@ function measuredSounds(samples, rate) {
   return sounds;
 }
 
+// A period belongs to the current tone when within this share of its mean period (or a third of a
+// sample, the crossings' own error at the highest pitches).
+const kSameShare = 0.015;
+const kSameSamples = 0.35;
+
+// The tones of one sound: its rising zero crossings give the periods; a change of pitch shows as
+// one period between the two tones' (the speaker keeps the phase), which gives the change's time.
 function tonesIn(samples, start, end, rate) {
-  const crossings = [];  // rising zero crossings, in fractional samples
+  const c = [];
   for (let i = start + 1; i < end; ++i) {
-    if (samples[i - 1] < 0 && samples[i] >= 0) crossings.push(i - 1 + samples[i - 1] / (samples[i - 1] - samples[i]));
+    if (samples[i - 1] < 0 && samples[i] >= 0) c.push(i - 1 + samples[i - 1] / (samples[i - 1] - samples[i]));
   }
-  const tones = [];
-  let first = 0;
-  for (let k = 1; k < crossings.length; ++k) {
-    const period = crossings[k] - crossings[k - 1];
-    const current = (crossings[k - 1] - crossings[first]) / Math.max(1, k - 1 - first);
-    if (k - 1 > first && Math.abs(period - current) > kStepShare * current) {
-      tones.push({ from: crossings[first], to: crossings[k - 1], periods: k - 1 - first });
-      first = k - 1;
+  const p = [];
+  for (let i = 1; i < c.length; ++i) p.push(c[i] - c[i - 1]);
+  const same = (a, b) => Math.abs(a - b) <= Math.max(kSameShare * b, kSameSamples);
+  const tones = [];  // {sum, count, lastPeriod, changeAt}
+  let tone = null;
+  for (let i = 0; i < p.length; ++i) {
+    if (tone === null) {
+      tone = { sum: p[i], count: 1, last: i, changeAfter: null };
+      continue;
+    }
+    const mean = tone.sum / tone.count;
+    if (tone.count === 0 || same(p[i], mean)) {
+      tone.sum += p[i];
+      ++tone.count;
+      tone.last = i;
+      continue;
+    }
+    // A new pitch when the next periods agree with each other and not with this tone.
+    const next = p.slice(i + 1, i + 3);
+    if (next.length > 0 && next.every((q) => same(q, next[0]) && !same(q, mean))) {
+      tones.push(tone);
+      tone = { sum: 0, count: 0, last: i, changeAfter: i };  // p[i] spans the change
     }
   }
-  if (crossings.length >= 2) tones.push({ from: crossings[first], to: crossings[crossings.length - 1], periods: crossings.length - 1 - first });
-  // Lengths: from the sound's start to the first step, between steps, from the last to its end.
-  return tones.map((tone, index) => {
-    const from = index === 0 ? start : tone.from;
-    const to = index === tones.length - 1 ? end : tones[index + 1].from;
-    return { hz: tone.periods > 0 ? tone.periods * rate / (tone.to - tone.from) : 0,
-             lengthMs: (to - from) * 1000 / rate, periods: tone.periods };
+  if (tone !== null) tones.push(tone);
+  const result = [];
+  let from = start;
+  tones.forEach((t, index) => {
+    const period = t.count > 0 ? t.sum / t.count : 0;
+    let to = end;
+    const following = tones[index + 1];
+    if (following && following.count > 0 && period > 0) {
+      const i = following.changeAfter;
+      const next = following.sum / following.count;
+      const share = Math.min(1, Math.max(0, (p[i] - next) / (period - next)));
+      to = c[i] + share * period;
+    }
+    result.push({ hz: period > 0 ? rate / period : 0, lengthMs: (to - from) * 1000 / rate, periods: t.count });
+    from = to;
   });
+  return result;
 }
 
 export function analyseSound(samplesBase64, rate, log) {
@@ -87,13 +115,29 @@ export function analyseSound(samplesBase64, rate, log) {
   const samples = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
   const expected = expectedSounds(log);
   const measured = measuredSounds(samples, rate);
+  // A click the program silenced at once sounds its shortest length; what it plays next at the
+  // same time stamp follows after however long the program took in between, which the runner's
+  // clock does not count: a silence there is the program's, and joins two measured sounds.
+  const joined = [];
+  let next = 0;
+  for (const sound of expected) {
+    if (next >= measured.length) break;
+    const tones = [...measured[next++].tones];
+    while (tones.length < sound.tones.length && next < measured.length && sound.tones[tones.length - 1] &&
+           sound.tones[tones.length - 1].click) {
+      tones.push(...measured[next++].tones);
+    }
+    joined.push({ tones });
+  }
+  const extra = measured.length - next;
   const verdicts = [];
   verdicts.push({ what: 'as many sounds, each apart in exact silence, as the tone log has',
-                  ok: measured.length === expected.length, detail: `page ${measured.length}, log ${expected.length}` });
-  const count = Math.min(measured.length, expected.length);
+                  ok: joined.length === expected.length && extra === 0,
+                  detail: `page ${measured.length} (${joined.length} with the joins after clicks), log ${expected.length}` });
+  const count = Math.min(joined.length, expected.length);
   let pitchWorst = 0, lengthWorst = 0, toneCountOk = true, checked = 0, worstWhere = '';
   for (let s = 0; s < count; ++s) {
-    const m = measured[s].tones, e = expected[s].tones;
+    const m = joined[s].tones, e = expected[s].tones;
     if (m.length !== e.length) {
       toneCountOk = false;
       worstWhere += ` sound ${s}: ${m.length} tones, log ${e.length};`;

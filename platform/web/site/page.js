@@ -34,7 +34,7 @@
   // is not placed on a timeline that has not started yet.
   const audio = {
     context: null, node: null, output: null, started: false,
-    played: 0, reportedAt: 0,
+    played: 0, reportedAt: 0, given: 0,
     prepare() {
       if (typeof AudioWorkletNode === 'undefined' || typeof AudioContext === 'undefined') return;
       try {
@@ -61,10 +61,20 @@
       this.context.resume().catch(() => {});
     },
     ready() { return this.node !== null && this.reportedAt !== 0; },
-    // What has been played, extrapolated from the last report; the program caps it at what it gave.
+    // What has been played: the last report, and the time since at the sample rate, but never
+    // more than what was given.
     estimate() {
       if (!this.ready()) return 0;
-      return this.played + (performance.now() - this.reportedAt) * kSampleRate / 1000;
+      return Math.min(this.given, this.played + (performance.now() - this.reportedAt) * kSampleRate / 1000);
+    },
+    push(samples) {
+      // After running out the output starts again with these, from now on.
+      if (this.estimate() >= this.given) {
+        this.played = this.given;
+        this.reportedAt = performance.now();
+      }
+      this.given += samples.length;
+      this.node.port.postMessage(samples, [samples.buffer]);
     },
   };
   audio.prepare();
@@ -88,6 +98,7 @@
     this.wake = wakeUp;
     this.wakeOnKey = wakeOnKey;
     this.waitMs = ms;
+    this.waitStartedAt = performance.now();
     if (ms === 0) {
       this.channel.port2.postMessage(0);  // faster than a zero timer, which browsers clamp
     } else if (ms > 0) {
@@ -139,8 +150,10 @@
   Host.prototype.audioReady = function () { return audio.ready(); };
   Host.prototype.audioPlayed = function () { return audio.estimate(); };
   Host.prototype.audioPush = function (samples) {
-    if (audio.node) audio.node.port.postMessage(samples, [samples.buffer]);
+    if (audio.node) audio.push(samples);
   };
+
+  Host.prototype.keysWaiting = function () { return this.running ? this.module._korvanel_web_keys_waiting() : 0; };
 
   // The program found no key waiting (a KeyPressed that came back false); for the tests.
   Host.prototype.keyWanted = function () { this.keyWantedAt = performance.now(); };
