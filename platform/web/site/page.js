@@ -133,6 +133,8 @@
     image.data.set(this.module.HEAPU8.subarray(pointer, pointer + 640 * 480 * 4));
     context2d.putImageData(image, 0, 0);
     this.framesPainted = (this.framesPainted || 0) + 1;
+    this.paintedAt = performance.now();  // for the figures: first frame, key to frame
+    if (this.firstPaintAt === undefined) this.firstPaintAt = this.paintedAt;
   };
 
   Host.prototype.key = function (event) {
