@@ -5,14 +5,15 @@
 // output node, and measured against the runner's tone log.
 //
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
-//        --out build/test-web [--lane human|sound|keys|hidden]...
+//        --out build/test-web [--lane human|computer|sound|keys|hidden]...
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
 import { delimiter, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { parseScript } from './key_script.mjs';
-import { compareInPage, tapSource } from './page_tools.mjs';
+import { compareInPage, framePixels, tapSource } from './page_tools.mjs';
+import { Board, gameOver, keysOf, turnOrder } from './board.mjs';
 import { analyseSound, toneLogFromText } from './sound_check.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
@@ -31,7 +32,7 @@ const args = argumentsOf(process.argv.slice(2));
 const site = resolve(args.site || 'build-web');
 const headlessBin = resolve(args.headless || 'build/korvanel-headless');
 const out = resolve(args.out || 'build/test-web');
-const lanes = args.lane.length ? args.lane : ['human', 'sound', 'keys', 'hidden'];
+const lanes = args.lane.length ? args.lane : ['human', 'computer', 'sound', 'keys', 'hidden'];
 
 function onPath(name) {
   for (const dir of (process.env.PATH || '').split(delimiter)) {
@@ -69,18 +70,32 @@ function check(lane, what, ok, detail = '') {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Waits until the program, since `sinceMs` (page time), is blocked in a wait for a key (or, with
-// `orPolling`, has polled for one and found none), and the page has painted every changed frame.
-async function atKeyWait(page, orPolling, sinceMs, timeoutMs = 60000) {
+// Waits until the program is blocked in a wait for a key that began after `since.blocked` (page
+// time), or (with `orPolling`) has polled for a key and found none after `since.polled`, and the
+// page has painted every changed frame. A key press may wake a blocked wait at once, so that one
+// counts from just before the last key; a poll finds the buffer empty only once the key is taken,
+// so that one counts from just after it.
+async function atKeyWait(page, orPolling, since = { blocked: 0, polled: 0 }, timeoutMs = 60000) {
   await page.waitForFunction(({ polling, since }) => {
     const h = window.korvanel && window.korvanel.host;
     if (!h || !h.running) return true;
-    const blocked = h.wake !== null && h.wakeOnKey && h.waitMs < 0 && h.waitStartedAt > since;
-    const polled = polling && h.keyWantedAt > since;
+    const blocked = h.wake !== null && h.wakeOnKey && h.waitMs < 0 && h.waitStartedAt > since.blocked;
+    const polled = polling && h.keyWantedAt > since.polled;
     return (blocked || polled) && !h.paintPending;
-  }, { polling: orPolling, since: sinceMs }, { timeout: timeoutMs, polling: 'raf' });
+  }, { polling: orPolling, since }, { timeout: timeoutMs, polling: 'raf' });
   // One display frame more, so that the painted canvas is also the shown one.
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+// Types keys; returns the page times just before the last key and just after it.
+async function typeKeys(page, keys) {
+  const since = {};
+  for (const [index, key] of keys.entries()) {
+    if (index === keys.length - 1) since.blocked = await page.evaluate(() => performance.now());
+    await page.keyboard.press(key);
+  }
+  since.polled = await page.evaluate(() => performance.now());
+  return since;
 }
 
 async function grabCanvas(page) {
@@ -119,7 +134,7 @@ async function playScript(lane, page, helper, scriptPath, expectedDir, steps = {
   const commands = parseScript(readFileSync(scriptPath, 'utf8'));
   let stars = false;
   let lastAt = Date.now();
-  let sentAt = 0;  // page time of the last keys typed
+  let sentAt = { blocked: 0, polled: 0 };  // when the last keys were typed
   for (const command of commands) {
     if (command.kind === 'step') {
       if (command.name === 'stars') stars = true;
@@ -141,11 +156,7 @@ async function playScript(lane, page, helper, scriptPath, expectedDir, steps = {
       await compareShot(lane, helper, page, command.name, expectedDir, stars);
       stars = false;
     } else {
-      // Any wait for a key that starts after the last key is sent comes after it.
-      for (const [index, key] of command.keys.entries()) {
-        if (index === command.keys.length - 1) sentAt = await page.evaluate(() => performance.now());
-        await page.keyboard.press(key);
-      }
+      sentAt = await typeKeys(page, command.keys);
     }
   }
 }
@@ -236,6 +247,68 @@ async function soundLane(browser, url, helper) {
   await context.close();
 }
 
+// A 7 x 7 game against the computer: the setup as in the key script, then the test plays by
+// reading the page (a careful player: a box when it can, else a line that gives none), notes the
+// computer's lines from each frame at our turn, and replays the whole game on the headless runner
+// between two humans; each of our turns' frames, and the game-over screen, must be the replay's.
+const kTurnMs = 30000;
+async function computerLane(browser, url, helper) {
+  const lane = 'computer';
+  const full = readFileSync(join(source, 'tests/e2e/computer_7x7.keys'), 'utf8').split('\n');
+  const setupPath = join(out, 'computer_setup.keys');
+  writeFileSync(setupPath, full.slice(0, full.findIndex((l) => l.startsWith('#@ play'))).join('\n') + '\n');
+  const expectedSetup = runHeadless(setupPath, join(out, 'expected-computer-setup'));
+  const { context, page } = await newGamePage(browser, url);
+  await playScript(lane, page, helper, setupPath, expectedSetup.dir);
+  const known = new Board(7);
+  let replay = '';
+  const shots = [];
+  let sentAt = { blocked: 0, polled: 0 };
+  const framesDir = join(out, 'computer');
+  mkdirSync(framesDir, { recursive: true });
+  for (let turn = 1; ; ++turn) {
+    await atKeyWait(page, false, sentAt, kTurnMs);
+    const png = await grabCanvas(page);
+    const rgb = await framePixels(helper, png);
+    const over = gameOver(rgb);
+    const seen = over ? null : Board.read(rgb, 7);
+    const fresh = known.allLines().filter((line) => !known.isDrawn(line) && (over || seen.isDrawn(line)));
+    if (!over && [...known.drawn].some((k) => !seen.drawn.has(k))) throw new Error(`a line vanished from the board at turn ${turn}`);
+    const order = turnOrder(known, fresh, over);
+    if (!order) throw new Error(`the ${fresh.length} lines the computer drew before turn ${turn} cannot be one turn`);
+    for (const line of order) {
+      replay += `key ${keysOf(line)}   # the computer\n`;
+      known.draw(line);
+    }
+    const name = over ? 'game-over' : `turn-${turn}`;
+    writeFileSync(join(framesDir, name + '-web.png'), png);
+    shots.push(name);
+    replay += `shot ${name}\n`;
+    if (over) break;
+    const line = known.choose();
+    if (!line) throw new Error('no line left to play, yet no game-over screen');
+    const keys = keysOf(line);
+    sentAt = await typeKeys(page, [...keys]);
+    replay += `key ${keys}\n`;
+    known.draw(line);
+  }
+  const replayPath = join(out, 'computer_replay.keys');
+  writeFileSync(replayPath, readFileSync(join(source, 'tests/e2e/computer_7x7_replay.keys'), 'utf8') + replay + 'key <Esc>\n');
+  const expected = runHeadless(replayPath, join(out, 'expected-computer-replay'));
+  let same = 0;
+  for (const name of shots) {
+    const verdict = await compareInPage(helper, readFileSync(join(framesDir, name + '-web.png')),
+                                        readFileSync(join(expected.dir, name + '.png')), false);
+    if (verdict.ok) ++same;
+    else check(lane, `frame ${name} as in the headless replay`, false, verdict.why);
+  }
+  check(lane, `${shots.length - 1} turns of ours and the game-over screen as in the headless replay`, same === shots.length,
+        `${same} of ${shots.length} frames`);
+  await page.keyboard.press('Escape');
+  await endsWithCode(lane, page, 0);
+  await context.close();
+}
+
 // Keys the browser would take reach the game and do nothing else.
 async function keysLane(browser, url, helper) {
   const lane = 'keys';
@@ -306,7 +379,7 @@ async function main() {
   const browser = await chromium.launch({ executablePath: onPath('chromium'), args: flags, headless: true });
   const helper = await (await browser.newContext()).newPage();
   try {
-    const table = { human: humanLane, sound: soundLane, keys: keysLane, hidden: hiddenLane };
+    const table = { human: humanLane, computer: computerLane, sound: soundLane, keys: keysLane, hidden: hiddenLane };
     for (const lane of lanes) {
       try {
         await table[lane](browser, server.url, helper);

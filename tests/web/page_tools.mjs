@@ -102,3 +102,27 @@ export async function tapSource() {
     }),
   };
 }
+
+// The canvas screenshot as 640 x 480 RGB (3 bytes a pixel), its whole scale undone.
+export async function framePixels(helper, png) {
+  const base64 = await helper.evaluate(async (data) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const scale = bitmap.width / 640;
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const d = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const rgb = new Uint8Array(640 * 480 * 3);
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const i = ((y * scale) * bitmap.width + x * scale) * 4;
+        rgb.set([d[i], d[i + 1], d[i + 2]], (y * 640 + x) * 3);
+      }
+    }
+    let text = '';
+    for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, png.toString('base64'));
+  return new Uint8Array(Buffer.from(base64, 'base64'));
+}
