@@ -43,6 +43,10 @@ constexpr double kTimerMarginMs = 2.0;
 constexpr std::uint64_t kPollYieldMicros = 8000;
 // While the speaker sounds, every wait wakes this often to keep the stream fed.
 constexpr double kSoundFeedMs = 10.0;
+// In silence the stream is fed too, less often: a stream that ran dry starts again at a moment
+// the page learns only from the worklet's next report, and a tone begun then would be placed on a
+// timeline that is still moving.
+constexpr double kSilenceFeedMs = 20.0;
 
 // Samples on their way to the page.
 std::array<float, kLeadSamples> samples{};
@@ -96,7 +100,7 @@ void WebBackend::Sleep(int ms) {
     if (now >= deadline) break;
     const double remainingMs = static_cast<double>(deadline - now) / 1000.0;
     double timerMs = remainingMs > kTimerMarginMs + 1.0 ? remainingMs - kTimerMarginMs : 0.0;
-    if (Sounding()) timerMs = std::min(timerMs, kSoundFeedMs);
+    if (audioStarted_) timerMs = std::min(timerMs, Sounding() ? kSoundFeedMs : kSilenceFeedMs);
     Yield(timerMs, false);
   }
 }
@@ -107,7 +111,9 @@ void WebBackend::Poll() {
 }
 
 void WebBackend::WaitForKey() {
-  while (Keyboard().Empty() && !Keyboard().BreakPending()) Yield(Sounding() ? kSoundFeedMs : -1.0, true);
+  while (Keyboard().Empty() && !Keyboard().BreakPending()) {
+    Yield(Sounding() ? kSoundFeedMs : audioStarted_ ? kSilenceFeedMs : -1.0, true);
+  }
 }
 
 void WebBackend::SetSpeaker(std::uint32_t divisor) {

@@ -135,7 +135,7 @@ export function analyseSound(samplesBase64, rate, log) {
                   ok: joined.length === expected.length && extra === 0,
                   detail: `page ${measured.length} (${joined.length} with the joins after clicks), log ${expected.length}` });
   const count = Math.min(joined.length, expected.length);
-  let pitchWorst = 0, lengthWorst = 0, toneCountOk = true, checked = 0, worstWhere = '';
+  let pitchWorst = 0, lengthWorst = 0, toneCountOk = true, checked = 0, worstWhere = '', worstTone = '';
   for (let s = 0; s < count; ++s) {
     const m = joined[s].tones, e = expected[s].tones;
     if (m.length !== e.length) {
@@ -149,6 +149,7 @@ export function analyseSound(samplesBase64, rate, log) {
       // is not the program's.
       const length = s === 0 && t === 0 ? 0 : Math.abs(m[t].lengthMs - e[t].lengthMs);
       if (m[t].periods >= 2) pitchWorst = Math.max(pitchWorst, pitch);
+      if (length > lengthWorst) worstTone = `sound ${s} tone ${t}: ${m[t].lengthMs.toFixed(2)} ms, log ${e[t].lengthMs.toFixed(2)} ms`;
       lengthWorst = Math.max(lengthWorst, length);
       if (pitch > kPitchTolerance || length > kLengthToleranceMs) {
         worstWhere += ` sound ${s} tone ${t}: ${m[t].hz.toFixed(1)} Hz ${m[t].lengthMs.toFixed(2)} ms, log ${e[t].hz.toFixed(1)} Hz ${e[t].lengthMs.toFixed(2)} ms;`;
@@ -160,6 +161,6 @@ export function analyseSound(samplesBase64, rate, log) {
   verdicts.push({ what: `pitch of ${checked} tones within ${kPitchTolerance * 100} %`, ok: pitchWorst <= kPitchTolerance,
                   detail: `worst ${(pitchWorst * 100).toFixed(3)} %` });
   verdicts.push({ what: `length of ${checked} tones within ${kLengthToleranceMs} ms`, ok: lengthWorst <= kLengthToleranceMs,
-                  detail: `worst ${lengthWorst.toFixed(2)} ms` + (lengthWorst > kLengthToleranceMs ? ';' + worstWhere.slice(0, 300) : '') });
+                  detail: `worst ${lengthWorst.toFixed(2)} ms, ${worstTone}` + (lengthWorst > kLengthToleranceMs ? ';' + worstWhere.slice(0, 300) : '') });
   return verdicts;
 }
