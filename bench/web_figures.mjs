@@ -83,7 +83,7 @@ await page.waitForFunction(() => window.korvanel.host && window.korvanel.host.fr
 }
 
 await page.keyboard.press('1');  // ends the welcome screen
-await page.waitForFunction(() => { const h = window.korvanel.host; return h.wake && h.wakeOnKey && h.waitMs < 0; }, null, { timeout: 30000 });
+await page.waitForFunction(() => { const h = window.korvanel.host; return h.wake && h.wakeOnKey; }, null, { timeout: 30000 });
 
 // CPU while the program waits for a key: the renderer's main thread (CDP task time) and the whole
 // browser (every process's user and system time), over 10 s.

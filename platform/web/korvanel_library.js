@@ -27,8 +27,8 @@ mergeInto(LibraryManager.library, {
   korvanel_js_audio_played: function () {
     return Module.host.audioPlayed();
   },
-  korvanel_js_audio_push: function (samples, count) {
-    Module.host.audioPush(HEAPF32.slice(samples >> 2, (samples >> 2) + count));
+  korvanel_js_audio_push: function (samples, count, start) {
+    Module.host.audioPush(HEAPF32.slice(samples >> 2, (samples >> 2) + count), start);
   },
   korvanel_js_key_wanted: function () {
     Module.host.keyWanted();

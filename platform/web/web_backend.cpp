@@ -41,12 +41,9 @@ constexpr int kLatencyRoomSamples = 480;
 constexpr double kTimerMarginMs = 2.0;
 // A loop that polls without waiting gives the browser the thread at least this often.
 constexpr std::uint64_t kPollYieldMicros = 8000;
-// While the speaker sounds, every wait wakes this often to keep the stream fed.
+// While the speaker sounds, every wait wakes this often to keep the stream fed. In silence the
+// page plays silence of its own.
 constexpr double kSoundFeedMs = 10.0;
-// In silence the stream is fed too, less often: a stream that ran dry starts again at a moment
-// the page learns only from the worklet's next report, and a tone begun then would be placed on a
-// timeline that is still moving.
-constexpr double kSilenceFeedMs = 20.0;
 
 // Samples on their way to the page.
 std::array<float, kLeadSamples> samples{};
@@ -100,7 +97,7 @@ void WebBackend::Sleep(int ms) {
     if (now >= deadline) break;
     const double remainingMs = static_cast<double>(deadline - now) / 1000.0;
     double timerMs = remainingMs > kTimerMarginMs + 1.0 ? remainingMs - kTimerMarginMs : 0.0;
-    if (audioStarted_) timerMs = std::min(timerMs, Sounding() ? kSoundFeedMs : kSilenceFeedMs);
+    if (Sounding()) timerMs = std::min(timerMs, kSoundFeedMs);
     Yield(timerMs, false);
   }
 }
@@ -112,7 +109,7 @@ void WebBackend::Poll() {
 
 void WebBackend::WaitForKey() {
   while (Keyboard().Empty() && !Keyboard().BreakPending()) {
-    Yield(Sounding() ? kSoundFeedMs : audioStarted_ ? kSilenceFeedMs : -1.0, true);
+    Yield(Sounding() ? kSoundFeedMs : -1.0, true);
   }
 }
 
@@ -181,13 +178,8 @@ void WebBackend::DrainAudio() {
   if (!audioStarted_) return;
   // Changes already made are rendered now, as far as the last fade, at most a second of them: the
   // page plays them on after the program has ended.
-  for (int i = 0; i < kSampleRate / kLeadSamples && !speaker_.Idle(); ++i) {
-    const double ahead = static_cast<double>(samplesGiven_) -
-                         std::min(korvanel_js_audio_played(), static_cast<double>(samplesGiven_));
-    speaker_.Render(NowMicros() + static_cast<std::uint64_t>(ahead * 1e6 / kSampleRate), samples.data(), samples.size());
-    korvanel_js_audio_push(samples.data(), static_cast<int>(samples.size()));
-    samplesGiven_ += samples.size();
-  }
+  const double played = korvanel_js_audio_played();
+  for (int i = 0; i < kSampleRate / kLeadSamples && !speaker_.Idle(); ++i) RenderChunk(played, kLeadSamples, true);
 }
 
 bool WebBackend::Sounding() const { return audioStarted_ && (divisor_ != 0 || !speaker_.Idle()); }
@@ -206,14 +198,23 @@ bool WebBackend::AudioRunning() {
 
 void WebBackend::FeedAudio() {
   if (!AudioRunning()) return;
-  const double played = std::min(korvanel_js_audio_played(), static_cast<double>(samplesGiven_));
+  const double played = korvanel_js_audio_played();
+  // The page played silence where it had no samples (the program was busy): the stream goes on
+  // from where the output is, the samples it passed rendered and dropped.
+  while (static_cast<double>(samplesGiven_) < played) {
+    const double behind = std::ceil(played - static_cast<double>(samplesGiven_));
+    RenderChunk(played, static_cast<std::size_t>(std::min<double>(behind, kLeadSamples)), false);
+  }
   const double ahead = static_cast<double>(samplesGiven_) - played;
   if (ahead >= kLeadSamples) return;
-  const auto count = static_cast<std::size_t>(kLeadSamples - static_cast<int>(ahead));
-  // The moment the first new sample will be played: after the ones still waiting in the page.
-  const std::uint64_t at = NowMicros() + static_cast<std::uint64_t>(ahead * 1e6 / kSampleRate);
-  speaker_.Render(at, samples.data(), count);
-  korvanel_js_audio_push(samples.data(), static_cast<int>(count));
+  RenderChunk(played, static_cast<std::size_t>(kLeadSamples - static_cast<int>(ahead)), true);
+}
+
+void WebBackend::RenderChunk(double played, std::size_t count, bool push) {
+  // The moment the chunk's first sample is played, by the output's index now.
+  const double at = static_cast<double>(NowMicros()) + (static_cast<double>(samplesGiven_) - played) * 1e6 / kSampleRate;
+  speaker_.Render(static_cast<std::uint64_t>(std::max(at, 0.0)), samples.data(), count);
+  if (push) korvanel_js_audio_push(samples.data(), static_cast<int>(count), static_cast<double>(samplesGiven_));
   samplesGiven_ += count;
 }
 

@@ -32,6 +32,9 @@ class WebBackend final : public Backend {
   void Yield(double ms, bool wakeOnKey);
   void NoteFrame();
   void FeedAudio();
+  // Renders `count` samples from the stream index samplesGiven_ on, the output being at `played`;
+  // gives them to the page unless `push` is false (the output has passed them).
+  void RenderChunk(double played, std::size_t count, bool push);
   // At the end: renders what the speaker has yet to play, so that the last tone is not cut short.
   void DrainAudio();
   bool AudioRunning();

@@ -17,11 +17,12 @@ void korvanel_js_time_of_day(int* out4);
 void korvanel_js_wait(double ms, int wakeOnKey);
 // The frame has changed: the page repaints it at its next display frame.
 void korvanel_js_frame_changed();
-// Sound: whether the page has a running audio output, the samples of ours it has played so far (an
-// estimate between its reports), and new samples for it to play after those already given.
+// Sound: whether the page has a running audio output; the index in the sample stream its output
+// has reached (an estimate between its reports; the stream runs on with the audio clock, silent
+// where it has no samples); samples for it, the first at stream index `start`.
 int korvanel_js_audio_ready();
 double korvanel_js_audio_played();
-void korvanel_js_audio_push(const float* samples, int count);
+void korvanel_js_audio_push(const float* samples, int count, double start);
 // A poll for a key found none (for the tests, which type at the program's waits for a key).
 void korvanel_js_key_wanted();
 // The program has ended with `code`: the page says so and offers a new game.

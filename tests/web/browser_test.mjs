@@ -79,7 +79,7 @@ async function atKeyWait(page, orPolling, since = { blocked: 0, polled: 0 }, tim
   await page.waitForFunction(({ polling, since }) => {
     const h = window.korvanel && window.korvanel.host;
     if (!h || !h.running) return true;
-    const blocked = h.wake !== null && h.wakeOnKey && h.waitMs < 0 && h.waitStartedAt > since.blocked;
+    const blocked = h.wake !== null && h.wakeOnKey && h.waitStartedAt > since.blocked;
     const polled = polling && h.keyWantedAt > since.polled;
     return (blocked || polled) && !h.paintPending;
   }, { polling: orPolling, since }, { timeout: timeoutMs, polling: 'raf' });

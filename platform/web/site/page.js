@@ -34,7 +34,7 @@
   // is not placed on a timeline that has not started yet.
   const audio = {
     context: null, node: null, output: null, started: false,
-    played: 0, reportedAt: 0, given: 0,
+    played: 0, reportedAt: 0,
     prepare() {
       if (typeof AudioWorkletNode === 'undefined' || typeof AudioContext === 'undefined') return;
       try {
@@ -61,20 +61,14 @@
       this.context.resume().catch(() => {});
     },
     ready() { return this.node !== null && this.reportedAt !== 0; },
-    // What has been played: the last report, and the time since at the sample rate, but never
-    // more than what was given.
+    // The stream's index the output has reached: the last report, carried on with the page's
+    // clock.
     estimate() {
       if (!this.ready()) return 0;
-      return Math.min(this.given, this.played + (performance.now() - this.reportedAt) * kSampleRate / 1000);
+      return this.played + (performance.now() - this.reportedAt) * kSampleRate / 1000;
     },
-    push(samples) {
-      // After running out the output starts again with these, from now on.
-      if (this.estimate() >= this.given) {
-        this.played = this.given;
-        this.reportedAt = performance.now();
-      }
-      this.given += samples.length;
-      this.node.port.postMessage(samples, [samples.buffer]);
+    push(samples, start) {
+      this.node.port.postMessage({ start: start, data: samples }, [samples.buffer]);
     },
   };
   audio.prepare();
@@ -151,8 +145,8 @@
 
   Host.prototype.audioReady = function () { return audio.ready(); };
   Host.prototype.audioPlayed = function () { return audio.estimate(); };
-  Host.prototype.audioPush = function (samples) {
-    if (audio.node) audio.push(samples);
+  Host.prototype.audioPush = function (samples, start) {
+    if (audio.node) audio.push(samples, start);
   };
 
   Host.prototype.keysWaiting = function () { return this.running ? this.module._korvanel_web_keys_waiting() : 0; };

@@ -1,39 +1,31 @@
-// The speaker's output in the audio thread: plays the samples the program renders, in order, and
-// exact silence whenever it has none; reports how many of them it has played.
+// The speaker's output in the audio thread. The program's samples come in chunks, each with the
+// index in the stream of its first sample; the stream runs on with the audio clock, and where the
+// worklet has no samples for an index it plays exact silence (a chunk that comes too late plays
+// only its part still to come). It reports the index it has reached.
 class KorvanelSpeaker extends AudioWorkletProcessor {
   constructor() {
     super();
-    this.queue = [];
-    this.offset = 0;  // into queue[0]
-    this.played = 0;
+    this.queue = [];   // {start, data}, in order
+    this.position = 0; // the stream's index of the next sample to play
     this.blocks = 0;
-    this.reported = -1;  // the first block reports at once: the output runs
     this.port.onmessage = (event) => this.queue.push(event.data);
   }
 
   process(inputs, outputs) {
     const out = outputs[0][0];
-    let i = 0;
-    while (i < out.length && this.queue.length > 0) {
-      const head = this.queue[0];
-      const n = Math.min(out.length - i, head.length - this.offset);
-      out.set(head.subarray(this.offset, this.offset + n), i);
-      i += n;
-      this.offset += n;
-      if (this.offset === head.length) {
-        this.queue.shift();
-        this.offset = 0;
-      }
+    const end = this.position + out.length;
+    out.fill(0);
+    while (this.queue.length > 0 && this.queue[0].start + this.queue[0].data.length <= this.position) this.queue.shift();
+    for (const chunk of this.queue) {
+      if (chunk.start >= end) break;
+      const from = Math.max(chunk.start, this.position);
+      const to = Math.min(chunk.start + chunk.data.length, end);
+      out.set(chunk.data.subarray(from - chunk.start, to - chunk.start), from - this.position);
     }
-    out.fill(0, i);
-    this.played += i;
-    // Every 4 blocks (10.7 ms) is enough: the page extrapolates between reports. At once when the
-    // samples run out, so that the page does not count on ones that were not there.
-    ++this.blocks;
-    if (this.played !== this.reported && (this.blocks % 4 === 0 || i < out.length)) {
-      this.port.postMessage(this.played);
-      this.reported = this.played;
-    }
+    this.position = end;
+    // At once (the output runs), then every 16 blocks (43 ms): the page carries the index on
+    // with its own clock between reports.
+    if (this.blocks++ % 16 === 0) this.port.postMessage(this.position);
     return true;
   }
 }
