@@ -189,7 +189,9 @@ bool WebBackend::AudioRunning() {
     audioStarted_ = true;
     speaker_ = Speaker(WebSpeakerConfig());
     speaker_.Start(NowMicros());
-    samplesGiven_ = 0;
+    // The stream starts where the output is (a game started again from the end page finds it
+    // running).
+    samplesGiven_ = static_cast<std::uint64_t>(korvanel_js_audio_played());
     // A tone under way when the output started sounds from now on.
     if (divisor_ != 0) speaker_.Post(NowMicros(), divisor_);
   }

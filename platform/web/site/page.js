@@ -34,7 +34,7 @@
   // is not placed on a timeline that has not started yet.
   const audio = {
     context: null, node: null, output: null, started: false,
-    played: 0, reportedAt: 0,
+    reports: [], reportedAt: 0,
     prepare() {
       if (typeof AudioWorkletNode === 'undefined' || typeof AudioContext === 'undefined') return;
       try {
@@ -49,8 +49,9 @@
         this.node.connect(this.output);
         this.output.connect(ctx.destination);
         this.node.port.onmessage = (event) => {
-          this.played = event.data;
-          this.reportedAt = performance.now();
+          this.reports.push({ index: event.data, at: performance.now() });
+          if (this.reports.length > 8) this.reports.shift();
+          this.reportedAt = this.reports[this.reports.length - 1].at;
         };
         if (this.started) ctx.resume().catch(() => {});
       }).catch(() => { this.node = null; });
@@ -60,12 +61,17 @@
       this.started = true;
       this.context.resume().catch(() => {});
     },
-    ready() { return this.node !== null && this.reportedAt !== 0; },
-    // The stream's index the output has reached: the last report, carried on with the page's
-    // clock.
+    // Running, and reported often enough for the estimate below to hold.
+    ready() { return this.node !== null && this.reports.length >= 3; },
+    // The stream's index the output has reached: the last reports (about a third of a second),
+    // each carried on with the page's clock; a report can only come late, so the one that gives
+    // the most came with the least delay.
     estimate() {
       if (!this.ready()) return 0;
-      return this.played + (performance.now() - this.reportedAt) * kSampleRate / 1000;
+      const now = performance.now();
+      let best = 0;
+      for (const r of this.reports) best = Math.max(best, r.index + (now - r.at) * kSampleRate / 1000);
+      return best;
     },
     push(samples, start) {
       this.node.port.postMessage({ start: start, data: samples }, [samples.buffer]);
