@@ -10,14 +10,16 @@
 // frame (converted to RGBA here) at its next display frame, so a frame is painted at most once per
 // display frame and only when it changed.
 //
-// Sound: the page plays a stream of samples rendered here by the speaker model, kept a fixed lead
-// ahead of what it has played. Sample `n` of the stream is played at the page's clock reading for
-// it; the speaker model maps each change's time stamp onto that timeline.
+// Sound: the page plays a stream of samples rendered here by the speaker model, each chunk with
+// its index in the stream, kept a fixed lead ahead of the index the output has reached. The stream
+// runs on with the audio clock (silent where it was given nothing), so an index is a moment; the
+// speaker model maps each change's time stamp onto that timeline.
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
