@@ -7,13 +7,7 @@ if(NOT EXISTS "${KORVANEL_FONTGEN}")
 endif()
 set(KORVANEL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page's static files go")
 
-set(KORVANEL_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH "Folder of the VGA console fonts")
-set(KORVANEL_HERSHEY_FONTS /usr/share/hershey-fonts CACHE PATH "Folder of the Hershey fonts")
-set(FONT_INPUTS
-  ${KORVANEL_CONSOLE_FONTS}/Uni2-VGA8.psf.gz
-  ${KORVANEL_CONSOLE_FONTS}/Uni2-VGA16.psf.gz
-  ${KORVANEL_HERSHEY_FONTS}/rowmant.jhf
-  ${KORVANEL_HERSHEY_FONTS}/rowmans.jhf)
+include(cmake/font_inputs.cmake)
 set(FONT_TABLES ${CMAKE_BINARY_DIR}/generated/font_tables.cpp)
 add_custom_command(
   OUTPUT ${FONT_TABLES}

@@ -2,6 +2,7 @@
 // the typeahead buffer.
 #include "platform/crt.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/backend.h"
@@ -33,9 +34,10 @@ void ResetServices() {
 
 }  // namespace platform
 
+// A pending Ctrl+Break counts as a key, so that a polling loop ends and the ReadKey after it exits.
 bool KeyPressed() {
   platform::CurrentBackend().Poll();
-  return !platform::Keyboard().Empty();
+  return !platform::Keyboard().Empty() || platform::Keyboard().BreakPending();
 }
 
 unsigned char ReadKey() {
@@ -47,18 +49,15 @@ unsigned char ReadKey() {
 
 void Sound(int hz) {
   if (hz <= 18) return;  // the timer's divisor would not fit in 16 bits
-  platform::CurrentBackend().SetSpeaker(platform::kTimerHz / static_cast<std::uint32_t>(hz));
+  // Above the timer's own clock the divisor would be 0, which is silence: the highest pitch instead.
+  const std::uint32_t divisor = platform::kTimerHz / static_cast<std::uint32_t>(hz);
+  platform::CurrentBackend().SetSpeaker(std::max<std::uint32_t>(divisor, 1));
 }
 
 void NoSound() { platform::CurrentBackend().SetSpeaker(0); }
 
-void Delay(int ms) {
-  if (ms > 0) {
-    platform::CurrentBackend().Sleep(ms);
-  } else {
-    platform::CurrentBackend().Poll();
-  }
-}
+// Only time passes, none for 0 or less: a wait for keys is KeyPressed's or ReadKey's alone.
+void Delay(int ms) { platform::CurrentBackend().Sleep(std::max(ms, 0)); }
 
 int Random(int n) {
   if (n <= 0) return 0;

@@ -2,6 +2,8 @@
 // text cursor, as the display's character service draws them in graphics mode.
 #include "platform/line_input.h"
 
+#include <vector>
+
 #include "platform/crt.h"
 #include "platform/fonts/fonts.h"
 #include "platform/framebuffer.h"
@@ -26,6 +28,19 @@ enum : unsigned char {
   kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kBackspace = 8, kEnter = 13, kCtrlS = 19, kEsc = 27,
 };
 
+struct Cell {
+  int column;
+  int row;
+};
+
+// The line being typed and the cell each of its characters was drawn in. Past column 80 of the
+// last row the cursor goes to column 1 of that same row, so a character's cell cannot be worked
+// out by stepping back from the cursor: it is remembered.
+struct EditedLine {
+  std::string text;
+  std::vector<Cell> cells;
+};
+
 void DrawAtCursor(unsigned char ch) {
   const auto& cursor = platform::LineInput();
   platform::fonts::DrawCell8x16(platform::Screen(), 8 * (cursor.column - 1), 16 * (cursor.row - 1), ch,
@@ -40,27 +55,22 @@ void CursorForward() {
   }
 }
 
-void CursorBack() {
-  auto& cursor = platform::LineInput();
-  if (cursor.column > 1) {
-    --cursor.column;
-  } else if (cursor.row > 1) {
-    cursor.column = kColumns;
-    --cursor.row;
-  }
-}
-
-void Append(std::string& line, unsigned char ch) {
-  if (line.size() >= kMaxLine) return;
-  line.push_back(static_cast<char>(ch));
+void Append(EditedLine& line, unsigned char ch) {
+  if (line.text.size() >= kMaxLine) return;
+  const auto& cursor = platform::LineInput();
+  line.text.push_back(static_cast<char>(ch));
+  line.cells.push_back(Cell{cursor.column, cursor.row});
   DrawAtCursor(ch);
   CursorForward();
 }
 
-void RemoveLast(std::string& line) {
-  if (line.empty()) return;
-  line.pop_back();
-  CursorBack();
+void RemoveLast(EditedLine& line) {
+  if (line.text.empty()) return;
+  auto& cursor = platform::LineInput();
+  cursor.column = line.cells.back().column;
+  cursor.row = line.cells.back().row;
+  line.text.pop_back();
+  line.cells.pop_back();
   DrawAtCursor(' ');
 }
 
@@ -74,7 +84,7 @@ void GotoXY(int column, int row) {
 
 void ReadLn(std::string& text, std::size_t maxLength) {
   auto& state = platform::LineInput();
-  std::string line;
+  EditedLine line;
   for (;;) {
     const unsigned char ch = ReadKey();
     if (ch == 0) {
@@ -84,14 +94,14 @@ void ReadLn(std::string& text, std::size_t maxLength) {
     } else if (ch == kBackspace || ch == kCtrlS) {
       RemoveLast(line);
     } else if (ch == kEsc || ch == kCtrlA) {
-      while (!line.empty()) RemoveLast(line);
+      while (!line.text.empty()) RemoveLast(line);
     } else if (ch == kCtrlD) {
-      if (line.size() < state.previousLine.size()) {
-        Append(line, static_cast<unsigned char>(state.previousLine[line.size()]));
+      if (line.text.size() < state.previousLine.size()) {
+        Append(line, static_cast<unsigned char>(state.previousLine[line.text.size()]));
       }
     } else if (ch == kCtrlF) {
-      while (line.size() < state.previousLine.size() && line.size() < kMaxLine) {
-        Append(line, static_cast<unsigned char>(state.previousLine[line.size()]));
+      while (line.text.size() < state.previousLine.size() && line.text.size() < kMaxLine) {
+        Append(line, static_cast<unsigned char>(state.previousLine[line.text.size()]));
       }
     } else if (ch >= 32) {
       Append(line, ch);
@@ -99,6 +109,6 @@ void ReadLn(std::string& text, std::size_t maxLength) {
   }
   state.column = 1;
   if (state.row < kRows) ++state.row;
-  state.previousLine = line;
-  text = line.substr(0, maxLength);
+  state.previousLine = line.text;
+  text = line.text.substr(0, maxLength);
 }

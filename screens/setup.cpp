@@ -91,17 +91,20 @@ struct Initials {
 // Player 1 takes the first character of name 1. Player 2 takes the first character of name 2 that
 // differs from it, compared as typed, so "ann" and "Anna" both play as "A". A player whose name
 // offers no such character plays as his number: "1" for an empty name 1; "2" when name 2 is empty
-// or made only of name 1's first character. An empty name 1 is compared as that "1".
+// or made only of name 1's first character, or "1" when player 1 already plays as "2" (name 1
+// "2abc"), since the initial is the only record of who took a box. An empty name 1 is compared
+// as that "1".
 Initials ChooseInitials(const std::string& first, const std::string& second) {
   const unsigned char lead = first.empty() ? '1' : static_cast<unsigned char>(first.front());
-  unsigned char other = '2';
+  const unsigned char firstInitial = UpCase(lead);
+  unsigned char other = firstInitial == '2' ? '1' : '2';
   for (const char ch : second) {
     if (static_cast<unsigned char>(ch) != lead) {
       other = UpCase(static_cast<unsigned char>(ch));
       break;
     }
   }
-  return {UpCase(lead), other};
+  return {firstInitial, other};
 }
 
 void DrawWillPlayAs(int y, const std::string& name, unsigned char initial) {

@@ -185,6 +185,7 @@ const EntryCase kEntryCases[] = {
     {"Esc at the letter", 5, {"<Esc>"}, -1, -1, 0, 0},
     {"Esc after an accepted letter writes neither field", 5, {"B", "<Esc>"}, -1, -1, 0, 0},
     {"Esc after a refusal", 5, {"Z", "<Esc>"}, -1, -1, 1, 0},
+    {"Ctrl+Break ends a flash as a key would and the next read exits", 5, {"Z", "<Break>"}, -1, -1, 1, 255},
 };
 
 TEST(ReadSpot, AcceptsOnlySpotsOfTheBoard) {

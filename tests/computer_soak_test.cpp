@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <random>
 #include <string>
@@ -15,6 +16,8 @@
 #include "game/main_loop.h"
 #include "game/state.h"
 #include "platform/headless/headless.h"
+#include "tests/fuzz/hang_watchdog.h"
+#include "tests/fuzz/watched_run.h"
 
 namespace {
 
@@ -127,12 +130,21 @@ TEST(ComputerSoak, WholeGamesAgainstRandomHumans) {
 
     Watch watch;
     ResetGameState();
-    SetMoveObserver([&] { watch.SeeMove(); });
+    // The virtual time limit below cannot stop a computer caught in a loop that never reads the
+    // clock; the watchdog can.
+    reliability::HangWatchdog watchdog(reliability::kHangLimit, "ComputerSoak run " + std::to_string(run.seed));
+    SetMoveObserver([&] {
+      watch.SeeMove();
+      watchdog.Note("in game " + std::to_string(watch.sizes.size()) + " after move " +
+                    std::to_string(watch.moves.back()) + ", on this board:\n" + reliability::BoardPicture(State()));
+    });
     platform::headless::Options options;
     options.startTime = run.start;
     options.timeLimitMs = 24ULL * 3'600'000;  // a computer that never finds its line ends the run
     const auto result = platform::headless::Run(script, RunGame, options);
     SetMoveObserver(nullptr);
+    std::printf("run %u: longest wall time between two lines %lld ms\n", run.seed,
+                static_cast<long long>(watchdog.LongestGap().count()));
 
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.commandsLeft, 0u);

@@ -23,6 +23,15 @@ const std::string kVga8 = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
 const std::string kVga16 = "/usr/share/consolefonts/Uni2-VGA16.psf.gz";
 const std::string kTriplex = "/usr/share/hershey-fonts/rowmant.jhf";
 const std::string kSmall = "/usr/share/hershey-fonts/rowmans.jhf";
+const std::string kTriplexGreek = "/usr/share/hershey-fonts/greekc.jhf";
+const std::string kSmallGreek = "/usr/share/hershey-fonts/greeks.jhf";
+const std::string kSymbols = "/usr/share/hershey-fonts/mathlow.jhf";
+
+// The generator's inputs in order, the two console fonts and the roman triplex and small fonts
+// as given.
+std::vector<std::string> Inputs(const std::string& vga8, const std::string& triplex, const std::string& small) {
+  return {vga8, kVga16, triplex, small, kTriplexGreek, kSmallGreek, kSymbols};
+}
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -121,7 +130,7 @@ class Fontgen : public ::testing::Test {
 
 struct Broken {
   const char* what;
-  int input;  // which of the four inputs is replaced
+  int input;  // which of the seven inputs is replaced
   std::string (*content)();  // nullptr: the file does not exist
   const char* message;
 };
@@ -168,12 +177,26 @@ const Broken kBroken[] = {
      },
      "holds 50 glyphs"},
     {"a printable glyph without strokes", 3, [] { return SmallWith(33, "  501  1I["); }, "ASCII 65 is blank"},
+    {"a Greek set without the letters the code page needs", 5,
+     [] {
+       auto lines = Lines(ReadText(kSmallGreek));
+       lines.resize(60);
+       return Joined(lines);
+     },
+     "the Greek set has no glyph at ASCII 97"},
+    {"a symbol set without the signs the code page needs", 6,
+     [] {
+       auto lines = Lines(ReadText(kSymbols));
+       lines.resize(20);
+       return Joined(lines);
+     },
+     "the symbol set has no glyph at ASCII"},
 };
 
 TEST_F(Fontgen, EveryBrokenInputStopsTheBuildWithItsReason) {
   for (const Broken& b : kBroken) {
     SCOPED_TRACE(b.what);
-    std::vector<std::string> inputs = {kVga8, kVga16, kTriplex, kSmall};
+    std::vector<std::string> inputs = Inputs(kVga8, kTriplex, kSmall);
     const fs::path broken = Path("broken-input");
     fs::remove(broken);
     if (b.content != nullptr) WriteText(broken, b.content());
@@ -196,8 +219,8 @@ TEST_F(Fontgen, WrappedHersheyRecordsGiveTheSameTables) {
   }
   ASSERT_GT(Lines(wrapped).size(), Lines(ReadText(kSmall)).size()) << "no record was long enough to fold";
   WriteText(Path("wrapped.jhf"), wrapped);
-  ASSERT_EQ(Generate(Path("plain.cpp"), {kVga8, kVga16, kTriplex, kSmall}).exitCode, 0);
-  ASSERT_EQ(Generate(Path("wrapped.cpp"), {kVga8, kVga16, kTriplex, Path("wrapped.jhf").string()}).exitCode, 0);
+  ASSERT_EQ(Generate(Path("plain.cpp"), Inputs(kVga8, kTriplex, kSmall)).exitCode, 0);
+  ASSERT_EQ(Generate(Path("wrapped.cpp"), Inputs(kVga8, kTriplex, Path("wrapped.jhf").string())).exitCode, 0);
   auto plain = Lines(ReadText(Path("plain.cpp")));
   auto folded = Lines(ReadText(Path("wrapped.cpp")));
   ASSERT_FALSE(plain.empty());
@@ -208,7 +231,7 @@ TEST_F(Fontgen, WrappedHersheyRecordsGiveTheSameTables) {
 
 TEST_F(Fontgen, Psf2GlyphsArePickedThroughTheUnicodeTable) {
   WriteText(Path("reversed.psf"), Psf2(8, ReversedTable()));
-  ASSERT_EQ(Generate(Path("tables.cpp"), {Path("reversed.psf").string(), kVga16, kTriplex, kSmall}).exitCode, 0);
+  ASSERT_EQ(Generate(Path("tables.cpp"), Inputs(Path("reversed.psf").string(), kTriplex, kSmall)).exitCode, 0);
   const std::string tables = ReadText(Path("tables.cpp"));
   const std::size_t start = tables.find("kGlyphs8x8[256][8] = {");
   ASSERT_NE(start, std::string::npos);

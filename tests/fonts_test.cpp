@@ -90,23 +90,28 @@ TEST(TextFits, GameTextsStayInsideTheirPlaces) {
   }
 }
 
+// Every byte a name can start with (line input takes 32 to 255) that draws: a player's initial
+// is that byte upper-cased, so the small letters a to z never are one. Space and the no-break
+// space (255) draw nothing, as a blank initial always has.
+bool CanBeAVisibleInitial(int byte) { return byte > 32 && byte < 255 && !(byte >= 'a' && byte <= 'z'); }
+
 TEST(TextFits, EveryInitialInsideItsBox) {
   // The bottom-right box of the 9 x 9 board: top-left spot (320, 360), the initial at (333, 360).
   const Rect interior{321, 361, 359, 399};
-  std::string initials = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (const char c : initials) {
-    SCOPED_TRACE(std::string("initial ") + c);
-    const Ink ink = InkOf(Triplex(4), 333, 360, std::string(1, c));
+  for (int c = 32; c <= 255; ++c) {
+    if (!CanBeAVisibleInitial(c)) continue;
+    SCOPED_TRACE("initial " + std::to_string(c));
+    const Ink ink = InkOf(Triplex(4), 333, 360, std::string(1, static_cast<char>(c)));
     ASSERT_TRUE(ink.box.has_value());
     EXPECT_TRUE(Inside(*ink.box, interior)) << testing::PrintToString(*ink.box);
   }
 }
 
 TEST(TextFits, TenCharacterNamesOfAnyGlyphEndBeforeTheScoreAndKeepToTheirRow) {
-  // A name of ten copies of each printable character: rows are 20 pixels apart from y = 200, and
-  // the scores start at x = 400.
+  // A name of ten copies of each character that draws: rows are 20 pixels apart from y = 200,
+  // and the scores start at x = 400.
   const Rect row{190, 200, 399, 219};
-  for (int c = 33; c <= 126; ++c) {
+  for (int c = 33; c <= 254; ++c) {
     SCOPED_TRACE("character " + std::to_string(c));
     const Ink ink = InkOf(kNames, 190, 200, std::string(10, static_cast<char>(c)));
     ASSERT_TRUE(ink.box.has_value());
@@ -139,24 +144,26 @@ TEST(TextFits, WelcomeGrowsWithEverySizeAndStaysOnTheScreen) {
 struct Styled {
   const char* what;
   TextStyle style;
-  std::string full;  // a character whose ink reaches the text's top and the foot of TextHeight
+  std::string full;  // a character whose ink reaches the foot of TextHeight
+  int clearance;     // rows between the text's top and its tallest glyph: one font unit, rounded
 };
 
 const Styled kStyles[] = {
-    {"bitmap size 1", {0, 0, 1}, "\xDB"},  {"bitmap size 3", {0, 0, 3}, "\xDB"},
-    {"triplex size 0", Triplex(0), "H"},   {"triplex size 4", Triplex(4), "H"},
-    {"triplex size 10", Triplex(10), "H"}, {"small size 6", kNames, "H"},
+    {"bitmap size 1", {0, 0, 1}, "\xDB", 0},  {"bitmap size 3", {0, 0, 3}, "\xDB", 0},
+    {"triplex size 0", Triplex(0), "H", 0},   {"triplex size 4", Triplex(4), "H", 1},
+    {"triplex size 10", Triplex(10), "H", 4}, {"small size 6", kNames, "H", 1},
 };
 
 TEST(TextPlacement, TopLeftCornerAndHeight) {
   for (const Styled& s : kStyles) {
     SCOPED_TRACE(s.what);
-    // Brackets and parentheses are a stroked font's tallest glyphs: they reach the top.
+    // Brackets and parentheses are a stroked font's tallest glyphs: one unit below the top, so
+    // that a text hung from a line keeps off it.
     const auto tall = testsupport::BoundingBox(*Drawn(s.style, 100, 100, "([|" + s.full + "gjy)"), kInk);
     ASSERT_TRUE(tall.has_value());
-    EXPECT_EQ(tall->y1, 100);
+    EXPECT_EQ(tall->y1, 100 + s.clearance);
     // No glyph reaches above the top or left of the corner, whichever begins the text.
-    for (int c = 33; c <= 126; ++c) {
+    for (int c = 33; c <= 254; ++c) {
       const auto box = testsupport::BoundingBox(*Drawn(s.style, 100, 100, std::string(1, static_cast<char>(c))), kInk);
       ASSERT_TRUE(box.has_value()) << "character " << c;
       EXPECT_GE(box->x1, 100) << "character " << c;
@@ -270,8 +277,9 @@ const SameAs kSameAs[] = {
     {"the direction is ignored", {1, 1, 4}, "AB", {1, 0, 4}, "AB"},
     {"triplex above size 10 is size 10", Triplex(14), "AB", Triplex(10), "AB"},
     {"triplex below size 0 is size 0", Triplex(-3), "AB", Triplex(0), "AB"},
-    {"triplex: bytes outside ASCII advance as spaces", Triplex(4), "A\x80" "B\x01" "C\x7F" "D", Triplex(4), "A B C D"},
-    {"small: bytes outside ASCII advance as spaces", kNames, "\xE9t\xE9", kNames, " t "},
+    {"triplex: control bytes advance as spaces", Triplex(4), "A\x01" "B\x1F" "C\x0D" "D", Triplex(4), "A B C D"},
+    {"small: control bytes advance as spaces", kNames, "\x07t\x1B", kNames, " t "},
+    {"the no-break space is a space", Triplex(4), "A\xFF" "B", Triplex(4), "A B"},
 };
 
 TEST(TextFonts, StylesThatDrawAsAnother) {
@@ -406,14 +414,15 @@ struct Stroked {
 
 const Stroked kStrokeFonts[] = {{"triplex", &platform::fonts::kTriplexFont}, {"small", &platform::fonts::kSmallFont}};
 
-TEST(GeneratedStrokes, EveryPrintableGlyphHasStrokesAndAdvances) {
+TEST(GeneratedStrokes, EveryGlyphButTheTwoSpacesHasStrokesAndAdvances) {
   for (const Stroked& s : kStrokeFonts) {
     EXPECT_LT(s.font->top, s.font->baseline) << s.what;
     for (int i = 0; i < platform::fonts::kStrokeGlyphCount; ++i) {
       const auto& glyph = s.font->glyphs[i];
-      SCOPED_TRACE(std::string(s.what) + " character " + std::to_string(platform::fonts::kFirstStrokeChar + i));
+      const int byte = platform::fonts::kFirstStrokeChar + i;
+      SCOPED_TRACE(std::string(s.what) + " character " + std::to_string(byte));
       EXPECT_GT(glyph.right - glyph.left, 0);
-      if (i == 0) {
+      if (byte == 32 || byte == 255) {
         EXPECT_EQ(glyph.count, 0) << "space";
         continue;
       }

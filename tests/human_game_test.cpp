@@ -1,14 +1,18 @@
-// A whole human-by-human 5 × 5 game through the real main loop on the headless runner: setup keys,
+// Whole human-by-human 5 × 5 games through the real main loop on the headless runner: setup keys,
 // refused lines on the way, double boxes, a passed turn between the two runs of boxes, the end
-// test, the game-over screen and Esc.
+// test, the game-over screen and Esc; and the game of two players with accented initials.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "game/main_loop.h"
 #include "game/state.h"
+#include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -86,6 +90,55 @@ TEST(HumanGame, ATied5x5GameFromWelcomeToEsc) {
   ASSERT_EQ(run.shots.size(), 3u);
   std::filesystem::create_directories("shots");
   for (const auto& shot : run.shots) platform::headless::WritePng(shot.frame, "shots/human-game-" + shot.name + ".png");
+}
+
+// docs/pictures/initials.keys: Özil takes the boxes of columns A, C and D, Émile those of column B.
+TEST(HumanGame, AccentedInitialsShowInTheirBoxesAndTheNamesOnTheGameOverScreen) {
+  std::ifstream file(KORVANEL_SOURCE_DIR "/docs/pictures/initials.keys");
+  std::ostringstream script;
+  script << file.rdbuf();
+  ResetGameState();
+  const auto run = platform::headless::Run(script.str(), RunGame);
+
+  EXPECT_EQ(run.exitCode, 0);
+  const GameState& s = State();
+  EXPECT_EQ(s.PlayerTally[1], 12);
+  EXPECT_EQ(s.PlayerTally[2], 4);
+  EXPECT_EQ(s.PlayerTally[3], 0x99);  // Ö
+  EXPECT_EQ(s.PlayerTally[4], 0x90);  // É
+  ASSERT_EQ(run.shots.size(), 4u);
+
+  // Before the last line: every box but C4 and D4 holds an initial, in magenta, inside its edges
+  // (and clear of the spots at its corners).
+  const platform::Framebuffer& board = run.shots[1].frame;
+  for (int letter = 0; letter < 4; ++letter) {
+    for (int number = 1; number <= 4; ++number) {
+      SCOPED_TRACE("box " + std::string(1, static_cast<char>('A' + letter)) + std::to_string(number));
+      const testsupport::Rect interior{124 + 40 * letter, 124 + 40 * number, 156 + 40 * letter, 156 + 40 * number};
+      const bool taken = !(number == 4 && letter >= 2);
+      const int ink = testsupport::CountPixels(board, Magenta, interior);
+      if (taken) {
+        EXPECT_GT(ink, 60);
+      } else {
+        EXPECT_EQ(ink, 0);
+      }
+    }
+  }
+  // The accents: ink above the capital's top in each taken box, which a bare O or E lacks.
+  for (int letter = 0; letter < 2; ++letter) {
+    const testsupport::Rect above{124 + 40 * letter, 161, 156 + 40 * letter, 164};
+    EXPECT_GT(testsupport::CountPixels(board, Magenta, above), 0) << "column " << letter;
+  }
+
+  // The game-over table: both names drawn in their rows, the winner first.
+  const platform::Framebuffer& over = run.shots[3].frame;
+  const auto first = testsupport::BoundingBox(over, White, {190, 200, 399, 219});
+  const auto second = testsupport::BoundingBox(over, White, {190, 220, 399, 239});
+  ASSERT_TRUE(first && second);
+  EXPECT_LE(first->x1, 193);   // Ö starts the first row
+  EXPECT_LE(second->x1, 193);  // É starts the second
+  EXPECT_LE(first->y1, 202);   // the diaeresis, above the capitals' top at y = 203
+  EXPECT_LE(second->y1, 222);  // the acute
 }
 
 }  // namespace

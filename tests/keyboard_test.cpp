@@ -70,6 +70,24 @@ TEST(ReadKey, AfterCtrlBreakTheNextReadEndsTheProgramWith255) {
   EXPECT_EQ(readsDone, 0);  // keys typed before the break are not read first
 }
 
+TEST(KeyPressed, IsTrueWhileACtrlBreakIsPendingSoThatAPollingLoopEnds) {
+  int polls = 0;
+  bool readReturned = false;
+  const auto run = headless::Run("wait 30\nkey <Break>\n", [&] {
+    while (!KeyPressed()) {
+      ++polls;
+      Delay(10);
+    }
+    EXPECT_TRUE(KeyPressed());  // still pending: nothing consumed it
+    ReadKey();
+    readReturned = true;
+  });
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(polls, 3);
+  EXPECT_FALSE(readReturned);
+  EXPECT_EQ(run.endMicros, 30'000u);
+}
+
 TEST(ReadKey, CtrlBreakWhileBlockedEndsTheRead) {
   const auto run = headless::Run("key a\nwait 300\nkey <Break>\n", [] {
     ReadKey();
@@ -245,6 +263,18 @@ TEST_F(Echo, WrapsAfterColumn80AndBackspacesAcrossTheWrap) {
   TypeAt(80, 3, "key ab<Backspace><Backspace>z<Enter>\n");
   EXPECT_TRUE(CellShows(80, 3, 'z'));
   EXPECT_TRUE(CellShows(1, 4, ' '));
+
+  // On the last row the wrap stays on that row: Backspace blanks the cells the characters were
+  // drawn in, not column 80 of the row above.
+  TypeAt(79, 25, "key abc<Backspace><Backspace>z<Enter>\n");
+  EXPECT_TRUE(CellShows(79, 25, 'a'));
+  EXPECT_TRUE(CellShows(80, 25, 'z'));
+  EXPECT_TRUE(CellShows(1, 25, ' '));
+  EXPECT_TRUE(CellUntouched(80, 24));
+  TypeAt(80, 25, "key ab<Backspace><Backspace><Enter>\n");
+  EXPECT_TRUE(CellShows(80, 25, ' '));
+  EXPECT_TRUE(CellShows(1, 25, ' '));
+  EXPECT_TRUE(CellUntouched(80, 24));
 }
 
 TEST_F(Echo, IgnoredKeysLeaveNoMark) {

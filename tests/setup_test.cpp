@@ -148,6 +148,11 @@ const InitialsCase kInitialsCases[] = {
     {"empty name 2", '1', "Ann", "", "Ann", "", 'A', '2'},
     {"both names empty", '1', "", "", "", "", '1', '2'},
     {"empty name 2 against the computer", '2', "", "", "computer", "", 'C', '2'},
+    {"empty name 2 after a name 1 playing as 2", '1', "2abc", "", "2abc", "", '2', '1'},
+    {"name 2 only of the 2 that name 1 plays as", '1', "2abc", "22", "2abc", "22", '2', '1'},
+    {"accented first letters", '1', "\xC3\x96zil", "\xC3\x89mile", "\x99zil", "\x90mile", '\x99', '\x90'},
+    {"an accented lower-case letter is not upper-cased", '1', "\xC3\xB6zil", "\xC3\xA9mile", "\x94zil",
+     "\x82mile", '\x94', '\x82'},
 };
 
 TEST(SetupScreen, InitialsAndWillPlayAsLines) {

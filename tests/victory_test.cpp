@@ -38,6 +38,7 @@ TEST(VictoryAnimation, FramesAndClicksUntilAKey) {
     const char* script;
     bool keyAlreadyWaiting;
     std::uint64_t frames;
+    int exitCode = 0;  // 255: the read after the animation ends the program
   };
   const FrameCase cases[] = {
       {"a key already waiting lets exactly one frame run", "", true, 1},
@@ -45,6 +46,7 @@ TEST(VictoryAnimation, FramesAndClicksUntilAKey) {
       {"a key during the first frame", "at 100\nkey a\n", false, 1},
       {"a key during the third frame", "at 600\nkey a\n", false, 3},
       {"a key late in the fourth frame", "at 990\nkey a\n", false, 4},
+      {"Ctrl+Break during the third frame ends it as a key would", "at 600\nkey <Break>\n", false, 3, 255},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -55,8 +57,8 @@ TEST(VictoryAnimation, FramesAndClicksUntilAKey) {
       PlayVictoryAnimation();
       if (KeyPressed()) left += static_cast<char>(ReadKey());
     });
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(left, "a");  // the key that stopped it is still waiting
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(left, c.exitCode == 0 ? "a" : "");  // the key that stopped it is still waiting
     EXPECT_EQ(r.endMicros, c.frames * kFrameMs * kMs);
     ASSERT_EQ(r.tones.size(), 2 * c.frames);
     for (std::uint64_t k = 0; k < c.frames; ++k) {

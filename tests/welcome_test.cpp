@@ -59,12 +59,15 @@ TEST(WelcomeScreen, TimingFromTheKeyToTheReturn) {
     const char* script;
     bool keyAlreadyWaiting;
     std::uint64_t fanfareStart;
+    int exitCode = 0;  // 255: the read after the screen ends the program
   };
   const TimingCase cases[] = {
       {"a key already waiting lets one dot be plotted", "", true, 11 * kMs},
       {"a key at the first look", "key a\n", false, 11 * kMs},
       {"a key late in a dot step", "at 995\nkey a\n", false, 1001 * kMs},
       {"a key within a dot step", "at 1005\nkey a\n", false, 1011 * kMs},
+      {"Ctrl+Break within a dot step ends the star field as a key would", "at 1005\nkey <Break>\n", false,
+       1011 * kMs, 255},
   };
   for (const TimingCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -75,12 +78,12 @@ TEST(WelcomeScreen, TimingFromTheKeyToTheReturn) {
       ShowWelcomeScreen();
       if (KeyPressed()) left += static_cast<char>(ReadKey());
     });
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, c.exitCode);
     ASSERT_EQ(r.tones.size(), 30U);
     ExpectSweep(r.tones, 0, c.fanfareStart);
     ExpectSweep(r.tones, 15, c.fanfareStart + (3000 + 1500 + 1000) * kMs);
     EXPECT_EQ(r.endMicros - c.fanfareStart, 9500 * kMs);
-    EXPECT_EQ(left, "a");  // the key that ended the star field is still waiting
+    EXPECT_EQ(left, c.exitCode == 0 ? "a" : "");  // the key that ended the star field is still waiting
   }
 }
 

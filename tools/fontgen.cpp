@@ -1,6 +1,9 @@
-// Build-time font generator: turns the VGA console fonts and two Hershey fonts into the C++ tables
-// of platform/fonts/font_tables.h, so that the program reads no font file at run time.
-// Usage: fontgen OUTPUT.cpp VGA8.psf.gz VGA16.psf.gz TRIPLEX.jhf SMALL.jhf
+// Build-time font generator: turns the VGA console fonts and Hershey fonts into the C++ tables of
+// platform/fonts/font_tables.h, so that the program reads no font file at run time. The stroked
+// fonts cover code page 437 from 32 to 255: ASCII from the two roman fonts, the rest made from them,
+// from the Hershey Greek and mathematical sets and from the 8 × 8 console glyphs (cp437_strokes).
+// Usage: fontgen OUTPUT.cpp VGA8.psf.gz VGA16.psf.gz TRIPLEX.jhf SMALL.jhf TRIPLEX_GREEK.jhf
+//        SMALL_GREEK.jhf SYMBOLS.jhf
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -10,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/cp437_strokes.h"
 #include "tools/hershey_font.h"
 #include "tools/psf_font.h"
 
 namespace {
 
 constexpr int kFirstChar = 32;
-constexpr int kGlyphCount = 95;  // ASCII 32..126; glyphs after these in a file are not used
+constexpr int kAsciiCount = 95;  // ASCII 32..126 come from a roman file; glyphs after these are not used
+constexpr int kGlyphCount = fontgen::kLastChar + 1 - kFirstChar;
+constexpr int kInputCount = 7;
 
 struct InputError : std::runtime_error {
   InputError(const std::string& file, const std::string& what) : std::runtime_error(file + ": " + what) {}
@@ -65,25 +71,45 @@ void GiveWidthToFlatGlyphs(std::vector<fontgen::HersheyGlyph>& glyphs) {
   }
 }
 
-void WriteStrokeFont(std::ostream& out, const std::string& file, const std::string& prefix,
-                     std::vector<fontgen::HersheyGlyph> glyphs) {
+// The roman file's glyphs of ASCII 32..126, checked; throws naming the file.
+std::vector<fontgen::HersheyGlyph> AsciiGlyphs(const std::string& file, std::vector<fontgen::HersheyGlyph> glyphs) {
   GiveWidthToFlatGlyphs(glyphs);
-  if (glyphs.size() < static_cast<std::size_t>(kGlyphCount)) {
+  if (glyphs.size() < static_cast<std::size_t>(kAsciiCount)) {
     throw InputError(file, "holds " + std::to_string(glyphs.size()) + " glyphs; ASCII 32..126 needs " +
-                               std::to_string(kGlyphCount));
+                               std::to_string(kAsciiCount));
   }
-  for (int i = 0; i < kGlyphCount; ++i) {
+  for (int i = 0; i < kAsciiCount; ++i) {
     const auto& glyph = glyphs[static_cast<std::size_t>(i)];
     const bool empty = glyph.strokes.empty();
     if (i == 0 && !empty) throw InputError(file, "the first glyph (space) is not blank");
     if (i > 0 && empty) throw InputError(file, "the glyph of ASCII " + std::to_string(kFirstChar + i) + " is blank");
     if (glyph.right <= glyph.left) throw InputError(file, "glyph " + std::to_string(glyph.number) + " has no width");
   }
-  // A text's top is the highest point of any glyph (brackets, parentheses), so that nothing of a
-  // text is ever drawn above it; its baseline is the foot of the capital H.
+  glyphs.resize(kAsciiCount);
+  return glyphs;
+}
+
+// `glyphs`: ASCII 32..126 as AsciiGlyphs gives them; `extras`: bytes 127..255, made from them and others.
+void WriteStrokeFont(std::ostream& out, const std::string& file, const std::string& prefix,
+                     std::vector<fontgen::HersheyGlyph> glyphs, const std::vector<fontgen::HersheyGlyph>& extras) {
+  // A text's top is one unit above the highest point of any ASCII glyph (brackets, parentheses),
+  // so that nothing of a text is ever drawn above it, and a text hung from a line (an initial
+  // from its box's top edge) keeps off it. Its baseline is the foot of the capital H. The glyphs
+  // made for the rest of the code page keep below that top too.
   int top = INT_MAX;
-  for (int i = 1; i < kGlyphCount; ++i) top = std::min(top, Extent(glyphs[static_cast<std::size_t>(i)], true));
+  for (int i = 1; i < kAsciiCount; ++i) top = std::min(top, Extent(glyphs[static_cast<std::size_t>(i)], true));
+  --top;
   const int baseline = Extent(glyphs[static_cast<std::size_t>('H' - kFirstChar)], false);
+  glyphs.insert(glyphs.end(), extras.begin(), extras.end());
+  for (int i = kAsciiCount; i < kGlyphCount; ++i) {
+    const auto& glyph = glyphs[static_cast<std::size_t>(i)];
+    if (!glyph.strokes.empty() && Extent(glyph, true) <= top) {
+      throw InputError(file, "the glyph made for byte " + std::to_string(kFirstChar + i) + " reaches above the top");
+    }
+    if (glyph.right <= glyph.left) {
+      throw InputError(file, "the glyph made for byte " + std::to_string(kFirstChar + i) + " has no width");
+    }
+  }
 
   std::ostringstream points;
   std::ostringstream table;
@@ -91,7 +117,9 @@ void WriteStrokeFont(std::ostream& out, const std::string& file, const std::stri
   for (int i = 0; i < kGlyphCount; ++i) {
     const auto& glyph = glyphs[static_cast<std::size_t>(i)];
     const std::size_t first = pointCount;
-    points << "    // " << kFirstChar + i << " (glyph " << glyph.number << ")\n";
+    points << "    // " << kFirstChar + i;
+    if (i < kAsciiCount) points << " (glyph " << glyph.number << ")";
+    points << "\n";
     for (const auto& stroke : glyph.strokes) {
       points << "   ";
       for (std::size_t p = 0; p < stroke.size(); ++p) {
@@ -100,9 +128,11 @@ void WriteStrokeFont(std::ostream& out, const std::string& file, const std::stri
       }
       points << "\n";
     }
-    if (!FitsInt8(glyph.left) || !FitsInt8(glyph.right) || pointCount > 65535) {
-      throw InputError(file, "glyph " + std::to_string(glyph.number) + " does not fit the tables");
+    bool fits = FitsInt8(glyph.left) && FitsInt8(glyph.right) && pointCount <= 65535;
+    for (const auto& stroke : glyph.strokes) {
+      for (const auto& point : stroke) fits = fits && FitsInt8(point.x) && FitsInt8(point.y);
     }
+    if (!fits) throw InputError(file, "the glyph of byte " + std::to_string(kFirstChar + i) + " does not fit the tables");
     table << "    {" << glyph.left << ", " << glyph.right << ", " << first << ", " << pointCount - first << "},  // "
           << kFirstChar + i << "\n";
   }
@@ -112,11 +142,20 @@ void WriteStrokeFont(std::ostream& out, const std::string& file, const std::stri
       << ", " << baseline << "};\n\n";
 }
 
+std::vector<fontgen::HersheyGlyph> ReadHershey(const std::string& file) {
+  try {
+    return fontgen::ReadHersheyFile(file);
+  } catch (const std::exception& error) {
+    throw InputError(file, error.what());
+  }
+}
+
 void Generate(char** argv) {
   const std::string output = argv[1];
   std::ostringstream out;
-  out << "// Generated at build time by tools/fontgen.cpp from " << argv[2] << ", " << argv[3] << ", " << argv[4]
-      << " and " << argv[5] << "; do not edit.\n";
+  out << "// Generated at build time by tools/fontgen.cpp from";
+  for (int i = 2; i < 2 + kInputCount; ++i) out << (i == 2 ? " " : i == 1 + kInputCount ? " and " : ", ") << argv[i];
+  out << "; do not edit.\n";
   out << "#include \"platform/fonts/font_tables.h\"\n\nnamespace platform::fonts {\n\n";
   fontgen::PsfFont consoleFonts[2];
   for (int i = 0; i < 2; ++i) {
@@ -129,24 +168,31 @@ void Generate(char** argv) {
   // Each console font lacks a few code page 437 characters; the other one lends them.
   const int heights[2] = {8, 16};
   const char* names[2] = {"kGlyphs8x8", "kGlyphs8x16"};
+  std::vector<std::uint8_t> bitmaps[2];
   for (int i = 0; i < 2; ++i) {
     try {
-      WriteBitmaps(out, names[i], fontgen::Cp437Bitmaps(consoleFonts[i], consoleFonts[1 - i], heights[i]), heights[i]);
+      bitmaps[i] = fontgen::Cp437Bitmaps(consoleFonts[i], consoleFonts[1 - i], heights[i]);
     } catch (const std::exception& error) {
       throw InputError(argv[2 + i], error.what());
     }
+    WriteBitmaps(out, names[i], bitmaps[i], heights[i]);
   }
   // The point and glyph arrays are const, so of internal linkage; only the fonts are seen outside.
+  const std::string symbolsFile = argv[8];
+  const std::vector<fontgen::HersheyGlyph> symbols = ReadHershey(symbolsFile);
   const char* prefixes[2] = {"kTriplex", "kSmall"};
   for (int i = 0; i < 2; ++i) {
     const std::string file = argv[4 + i];
-    std::vector<fontgen::HersheyGlyph> glyphs;
+    const std::string greekFile = argv[6 + i];
+    const std::vector<fontgen::HersheyGlyph> glyphs = AsciiGlyphs(file, ReadHershey(file));
+    const std::vector<fontgen::HersheyGlyph> greek = ReadHershey(greekFile);
+    std::vector<fontgen::HersheyGlyph> extras;
     try {
-      glyphs = fontgen::ReadHersheyFile(file);
+      extras = fontgen::Cp437ExtraGlyphs({&glyphs, &greek, &symbols, &bitmaps[0], i == 0});
     } catch (const std::exception& error) {
-      throw InputError(file, error.what());
+      throw InputError(file + " (with " + greekFile + ", " + symbolsFile + ")", error.what());
     }
-    WriteStrokeFont(out, file, prefixes[i], glyphs);
+    WriteStrokeFont(out, file, prefixes[i], glyphs, extras);
   }
   out << "}  // namespace platform::fonts\n";
 
@@ -163,8 +209,10 @@ void Generate(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: fontgen OUTPUT.cpp VGA8.psf.gz VGA16.psf.gz TRIPLEX.jhf SMALL.jhf\n");
+  if (argc != 2 + kInputCount) {
+    std::fprintf(stderr,
+                 "usage: fontgen OUTPUT.cpp VGA8.psf.gz VGA16.psf.gz TRIPLEX.jhf SMALL.jhf TRIPLEX_GREEK.jhf "
+                 "SMALL_GREEK.jhf SYMBOLS.jhf\n");
     return 2;
   }
   try {

@@ -1,5 +1,5 @@
 // The font data the build generates from the console and Hershey font files (tools/fontgen.cpp):
-// bitmaps indexed by code page 437 byte, and the stroked glyphs of printable ASCII.
+// bitmaps indexed by code page 437 byte, and the stroked glyphs of code page 437 bytes 32 to 255.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +25,12 @@ struct StrokeGlyph {
 };
 
 constexpr int kFirstStrokeChar = 32;
-constexpr int kStrokeGlyphCount = 95;  // ASCII 32..126
+constexpr int kStrokeGlyphCount = 224;  // code page 437 bytes 32..255
 
 struct StrokeFont {
-  const StrokeGlyph* glyphs;  // kStrokeGlyphCount of them, from ASCII 32
+  const StrokeGlyph* glyphs;  // kStrokeGlyphCount of them, from byte 32
   const StrokePoint* points;
-  int top;       // y of the highest point of any glyph: a text's top
+  int top;       // y of the highest point of any ASCII glyph, which no other reaches above: a text's top
   int baseline;  // y of the capitals' foot
 };
 

@@ -48,11 +48,11 @@ class HeadlessBackend final : public Backend {
 
   void Sleep(int ms) override { AdvanceTo(now_ + static_cast<std::uint64_t>(std::max(ms, 0)) * kMicrosPerMs); }
 
-  // A KeyPressed (or a zero Delay) that finds the buffer empty is a wait for a key: the script's
-  // next untimed commands happen now. The clock does not jump: a polling loop moves it itself.
+  // A KeyPressed that finds the buffer empty (and no Ctrl+Break pending) is a wait for a key: the
+  // script's next untimed commands happen now. The clock does not jump: a polling loop moves it itself.
   void Poll() override {
     AdvanceTo(now_);
-    if (!Keyboard().Empty()) return;
+    if (!Keyboard().Empty() || Keyboard().BreakPending()) return;
     if (next_ == script_.size()) End(kScriptRanOut);
     if (!script_[next_].timing.timed) RunUntimedUntilKeys();
   }
@@ -135,7 +135,12 @@ class HeadlessBackend final : public Backend {
     const ScriptCommand& command = script_[next_++];
     lastCommandMicros_ = now_;
     if (command.kind == ScriptCommand::Kind::Shot) {
-      shots_.push_back(Screenshot{command.shotName, now_, Screen()});
+      Screenshot shot{command.shotName, now_, Screen()};
+      if (options_.onShot) {
+        options_.onShot(shot);
+      } else {
+        shots_.push_back(std::move(shot));
+      }
       return;
     }
     for (const ScriptKey& key : command.keys) {
@@ -178,7 +183,10 @@ class InstalledFor {
 }  // namespace
 
 RunResult Run(const std::string& scriptText, const std::function<void()>& program, const Options& options) {
-  std::vector<ScriptCommand> script = ParseScript(scriptText);
+  return Run(ParseScript(scriptText), program, options);
+}
+
+RunResult Run(std::vector<ScriptCommand> script, const std::function<void()>& program, const Options& options) {
   ResetServices();
   HeadlessBackend backend(std::move(script), options);
   const InstalledFor installed(&backend);

@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/key_encoding.h"
+#include "platform/sdl/launch_options.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_window.h"
@@ -17,7 +18,7 @@ namespace platform::sdl {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend();
+  explicit SdlBackend(LaunchOptions options = {});
   ~SdlBackend() override;
 
   bool OpenDisplay() override;
@@ -26,7 +27,7 @@ class SdlBackend final : public Backend {
   void Sleep(int ms) override;
   void Poll() override;
   void WaitForKey() override;
-  void SetSpeaker(std::uint32_t divisor) override { audio_.Set(divisor); }
+  void SetSpeaker(std::uint32_t divisor) override { audio_.Set(divisor, ProgramNow()); }
   [[noreturn]] void Exit(int code) override;
 
   // For the benchmarks: how often and when the frame was last presented, and the audio buffers.
@@ -35,6 +36,7 @@ class SdlBackend final : public Backend {
   std::uint64_t FramePeriodMicros() const { return window_.FramePeriodMicros(); }
   std::uint64_t LastPresentCostMicros() const { return lastPresentCostMicros_; }
   bool AudioOpen() const { return audio_.IsOpen(); }
+  bool AudioPlaying() { return audio_.Playing(); }
   void SetAudioObserver(std::function<void(const AudioBlock&)> observer) {
     audio_.SetObserver(std::move(observer));
   }
@@ -58,7 +60,13 @@ class SdlBackend final : public Backend {
   // Whether the frame needs showing; notes since when it has been waiting.
   bool FrameWaiting(std::uint64_t now);
   void SleepPrecisely(std::uint64_t micros);
+  // Handles events and shows frames until the clock reaches `deadline`.
+  void SleepUntil(std::uint64_t deadline);
+  // The program's own time: the clock less how late the last Delay ended, until a Delay or a wait
+  // for a key makes that up.
+  std::uint64_t ProgramNow() const;
 
+  LaunchOptions options_;
   MicrosClock clock_;
   Window window_;
   AudioOut audio_{clock_};
@@ -73,6 +81,7 @@ class SdlBackend final : public Backend {
   std::uint64_t keysTakenShown_ = 0;     // keys the program had taken at the last present
   std::uint64_t lastPumpMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
+  std::uint64_t lateMicros_ = 0;  // how late the last Delay ended, not made up yet
 };
 
 }  // namespace platform::sdl

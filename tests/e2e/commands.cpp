@@ -32,6 +32,9 @@ int RunCommand(const Arguments& arguments) {
   options.environment = arguments.All("env");
   options.shotTimeoutMs = std::stoi(arguments.Or("shot-timeout", "20000"));
   options.closeBoundMs = std::stoi(arguments.Or("close-bound", "500"));
+  options.wrapper = arguments.All("wrap");
+  options.appearTimeoutMs = std::stoi(arguments.Or("appear-timeout", "15000"));
+  options.exitTimeoutMs = std::stoi(arguments.Or("exit-timeout", "10000"));
   Report report(arguments.One("lane"));
   RunScenario(options, report);
   return report.Failures() == 0 ? 0 : 1;

@@ -21,6 +21,7 @@ void Usage() {
   std::fprintf(
       stderr,
       "usage: korvanel-e2e run --lane NAME --script FILE --game BIN --headless BIN --out DIR [--env N=V]...\n"
+      "                [--wrap ARG]... [--shot-timeout MS] [--close-bound MS] [--appear-timeout MS] [--exit-timeout MS]\n"
       "       korvanel-e2e computer --lane NAME --game BIN --headless BIN --out DIR --setup FILE [--env N=V]...\n"
       "       korvanel-e2e sound --lane NAME --samples FILE.raw --tones FILE\n"
       "       korvanel-e2e display [--timeout MS] [--window-manager yes]\n"

@@ -1,59 +1,87 @@
-// Key names: control characters and PC scan codes to X keysym names.
+// Key names: control characters and PC scan codes to X keysym names, through the PC's key table.
 #include "tests/e2e/key_names.h"
 
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "platform/pc_keys.h"
 
 namespace e2e {
 
 namespace {
 
-const char* ScanCodeName(std::uint8_t scan) {
-  switch (scan) {
-    case 59: return "F1";
-    case 60: return "F2";
-    case 61: return "F3";
-    case 62: return "F4";
-    case 63: return "F5";
-    case 64: return "F6";
-    case 65: return "F7";
-    case 66: return "F8";
-    case 67: return "F9";
-    case 68: return "F10";
-    case 133: return "F11";
-    case 134: return "F12";
-    case 71: return "Home";
-    case 72: return "Up";
-    case 73: return "Prior";
-    case 75: return "Left";
-    case 77: return "Right";
-    case 79: return "End";
-    case 80: return "Down";
-    case 81: return "Next";
-    case 82: return "Insert";
-    case 83: return "Delete";
-    default: return nullptr;
+using platform::PcKey;
+
+// X keysym names of the PC's named keys.
+const char* XName(PcKey key) {
+  switch (key) {
+    case PcKey::kF1: return "F1";
+    case PcKey::kF2: return "F2";
+    case PcKey::kF3: return "F3";
+    case PcKey::kF4: return "F4";
+    case PcKey::kF5: return "F5";
+    case PcKey::kF6: return "F6";
+    case PcKey::kF7: return "F7";
+    case PcKey::kF8: return "F8";
+    case PcKey::kF9: return "F9";
+    case PcKey::kF10: return "F10";
+    case PcKey::kF11: return "F11";
+    case PcKey::kF12: return "F12";
+    case PcKey::kUp: return "Up";
+    case PcKey::kDown: return "Down";
+    case PcKey::kLeft: return "Left";
+    case PcKey::kRight: return "Right";
+    case PcKey::kHome: return "Home";
+    case PcKey::kEnd: return "End";
+    case PcKey::kPgUp: return "Prior";
+    case PcKey::kPgDn: return "Next";
+    case PcKey::kIns: return "Insert";
+    case PcKey::kDel: return "Delete";
+    case PcKey::kEnter: return "Return";
+    case PcKey::kEsc: return "Escape";
+    case PcKey::kBackspace: return "BackSpace";
+    case PcKey::kTab: return "Tab";
   }
+  return "";
+}
+
+bool SameBytes(platform::Key a, platform::Key b) {
+  return a.character == b.character && (a.character != 0 || a.scanCode == b.scanCode);
+}
+
+// The named key, with the fewest modifiers, that the PC's key table gives these bytes for.
+std::optional<std::string> NamedKeyName(platform::Key bytes) {
+  constexpr std::pair<unsigned, const char*> kModifiers[] = {
+      {platform::kNoModifier, ""}, {platform::kShiftHeld, "shift+"}, {platform::kCtrlHeld, "ctrl+"},
+      {platform::kAltHeld, "alt+"}};
+  for (const auto& [modifiers, prefix] : kModifiers) {
+    for (int k = 0; k <= static_cast<int>(PcKey::kTab); ++k) {
+      const auto key = static_cast<PcKey>(k);
+      if (SameBytes(platform::PcKeyBytes(key, modifiers), bytes)) return std::string(prefix) + XName(key);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> AltChordName(platform::Key bytes) {
+  for (const char c : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789")) {
+    if (const auto chord = platform::AltChordBytes(c); chord && SameBytes(*chord, bytes)) {
+      return std::string("alt+") + c;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::string> XKeyName(const platform::headless::ScriptKey& key) {
   if (key.isBreak) return "ctrl+Pause";
+  if (auto name = NamedKeyName(key.key)) return name;
   const std::uint8_t c = key.key.character;
-  if (c == 0) {
-    const char* name = ScanCodeName(key.key.scanCode);
-    if (name == nullptr) return std::nullopt;
-    return name;
-  }
-  switch (c) {
-    case 8: return "BackSpace";
-    case 9: return "Tab";
-    case 13: return "Return";
-    case 27: return "Escape";
-    default: break;
-  }
+  if (c == 0) return AltChordName(key.key);
   if (c >= 1 && c <= 26) return std::string("ctrl+") + static_cast<char>('a' + c - 1);
   if (c >= 0x20 && c < 0x7F) {
     // Keysyms of the printable ASCII characters are their codes.

@@ -20,6 +20,9 @@ struct ScenarioOptions {
   std::vector<std::string> environment;  // for the game: "NAME=value", "NAME=" to remove
   int shotTimeoutMs = 20000;
   int closeBoundMs = 500;  // how soon the game must end after its window is closed
+  std::vector<std::string> wrapper;  // a command that runs the game (valgrind, strace ...), if any
+  int appearTimeoutMs = 15000;       // how long the game may take to show its window
+  int exitTimeoutMs = 10000;         // how long it may take to end when it should
 };
 
 void RunScenario(const ScenarioOptions& options, Report& report);
@@ -46,6 +49,7 @@ class StepRunner {
   bool Action(const Step& step);
   bool Exit(int expected);
   bool Close();
+  bool LoseDisplay();
   bool WindowTo(const std::string& what, const std::function<bool(const WindowState&)>& accept);
   void WaitFor(const platform::headless::Timing& timing);
   void EndCheck();

@@ -83,7 +83,11 @@ const KeyCase kKeys[] = {
     {"<F7>", "F7"},       {"<F12>", "F12"},
     {"<Up>", "Up"},       {"<PgDn>", "Next"},
     {"<Del>", "Delete"},  {"<Break>", "ctrl+Pause"},
-    {"<#130>", nullptr},
+    {"<#130>", nullptr},  {"<Shift+F1>", "shift+F1"},
+    {"<Ctrl+Left>", "ctrl+Left"}, {"<Alt+F10>", "alt+F10"},
+    {"<Shift+Tab>", "shift+Tab"}, {"<Ctrl+Enter>", "ctrl+Return"},
+    {"<Ctrl+Backspace>", "ctrl+BackSpace"}, {"<Alt+X>", "alt+x"},
+    {"<Alt+7>", "alt+7"}, {"<Shift+Up>", "Up"},
 };
 
 TEST(KeyNames, EachKeyAsAKeyboardTypesIt) {

@@ -6,6 +6,8 @@
 #include <X11/Xutil.h>
 
 #include <bit>
+#include <fstream>
+#include <sstream>
 
 namespace e2e {
 
@@ -16,6 +18,24 @@ int errors = 0;
 int CountError(Display*, XErrorEvent*) {
   ++errors;
   return 0;
+}
+
+// Whether `candidate` is `root` or runs under it: a game started through a wrapper that forks
+// (strace -f) names its own process in its window.
+bool ProcessUnder(pid_t candidate, pid_t root) {
+  for (int depth = 0; depth < 8 && candidate > 1; ++depth) {
+    if (candidate == root) return true;
+    std::ifstream stat("/proc/" + std::to_string(candidate) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');  // the command name may hold spaces and brackets
+    if (close == std::string::npos) return false;
+    std::istringstream rest(text.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    if (!(rest >> state >> parent)) return false;
+    candidate = parent;
+  }
+  return false;
 }
 
 // Runs `call`, then waits for the server's answer; true when it raised no X error.
@@ -74,7 +94,7 @@ std::optional<Window> XSession::Search(Window under, pid_t pid, const std::strin
                                      &data);
                 }) &&
         data != nullptr && items == 1 && format == 32) {
-      ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+      ours = ProcessUnder(static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)), pid);
     }
     if (data != nullptr) XFree(data);
     if (ours) {
@@ -170,6 +190,10 @@ bool XSession::RequestClose(Window window) {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   return Checked(display_, [&] { XSendEvent(display_, window, False, NoEventMask, &event); });
+}
+
+bool XSession::CutConnection(Window window) {
+  return Checked(display_, [&] { XKillClient(display_, window); });
 }
 
 }  // namespace e2e

@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string script = reliability::ScriptFromBytes(data, size);
   try {
-    const reliability::WatchedRun run = reliability::RunWatched(script, reliability::FuzzOptions());
+    const reliability::WatchedRun run = reliability::RunWatched(script, reliability::FuzzOptions(), "the fuzzer's input (kept in build-fuzz/crashes/)",
+                                                                reliability::kFuzzHangLimit);
     if (run.watch.Faults().empty()) return 0;
     std::fprintf(stderr, "== the game broke an invariant (exit code %d at %llu ms):\n", run.result.exitCode,
                  static_cast<unsigned long long>(run.result.endMicros / 1000));

@@ -4,6 +4,7 @@
 #include "game/main_loop.h"
 #include "game/state.h"
 #include "platform/backend.h"
+#include "tests/fuzz/hang_watchdog.h"
 
 namespace reliability {
 
@@ -12,8 +13,11 @@ namespace {
 // Unhooks the watch however the run ends.
 class Observing {
  public:
-  explicit Observing(GameWatch& watch) {
-    SetMoveObserver([&watch] { watch.SeeLine(State(), platform::CurrentBackend().NowMicros()); });
+  Observing(GameWatch& watch, HangWatchdog& watchdog) {
+    SetMoveObserver([&watch, &watchdog] {
+      watch.SeeLine(State(), platform::CurrentBackend().NowMicros());
+      watchdog.Note("after " + std::to_string(watch.LinesSeen()) + " lines, on this board:\n" + BoardPicture(State()));
+    });
   }
   ~Observing() { SetMoveObserver({}); }
   Observing(const Observing&) = delete;
@@ -22,11 +26,13 @@ class Observing {
 
 }  // namespace
 
-WatchedRun RunWatched(const std::string& scriptText, const platform::headless::Options& options) {
+WatchedRun RunWatched(const std::string& scriptText, const platform::headless::Options& options,
+                      const std::string& label, std::chrono::milliseconds hangLimit) {
   WatchedRun run;
   ResetGameState();
   {
-    const Observing observing(run.watch);
+    HangWatchdog watchdog(hangLimit, label);
+    const Observing observing(run.watch, watchdog);
     run.result = platform::headless::Run(scriptText, [] { RunGame(); }, options);
   }
   RunEnd end;

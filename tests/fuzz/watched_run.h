@@ -2,6 +2,7 @@
 // the end of the run: what the fuzzer, the soak and the reliability tests all do.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -25,7 +26,17 @@ struct WatchedRun {
   GameWatch watch;
 };
 
-// Throws std::invalid_argument for a script that does not parse.
-WatchedRun RunWatched(const std::string& scriptText, const platform::headless::Options& options);
+// Far beyond what any run's lines take apart: at most 5 ms measured in the normal build and 121 ms
+// under the sanitizers (the computer soak test), so a machine loaded many times over stays clear.
+constexpr std::chrono::milliseconds kHangLimit{60'000};
+// The fuzzer's: below libFuzzer's own limit of 30 s, so that the watchdog's report comes first.
+constexpr std::chrono::milliseconds kFuzzHangLimit{20'000};
+
+// Throws std::invalid_argument for a script that does not parse. A run in which no line comes for
+// `hangLimit` of wall time aborts the process, naming `label` (how to play the run again) and
+// showing the board it hangs on.
+WatchedRun RunWatched(const std::string& scriptText, const platform::headless::Options& options,
+                      const std::string& label = "a watched run",
+                      std::chrono::milliseconds hangLimit = kHangLimit);
 
 }  // namespace reliability

@@ -1,0 +1,77 @@
+// Parsing the game's options and the texts of --help and --version.
+#include "platform/sdl/command_line.h"
+
+#include <ostream>
+#include <stdexcept>
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr const char* kUsage = "usage: korvanel [--fullscreen] [--scale N] [--mute] [--help] [--version]\n";
+
+constexpr const char* kHelp =
+    "KORVANEL: spots and boxes for one or two players, against each other or the computer.\n"
+    "\n"
+    "  --fullscreen  start in full screen (Alt+Enter switches between window and full screen)\n"
+    "  --scale N     open the window at N times 640 x 480, N from 1 to 16 (default: the largest\n"
+    "                that fits the desktop)\n"
+    "  --mute        play without sound: no audio device is opened\n"
+    "  --help        print this help and exit\n"
+    "  --version     print the version and exit\n"
+    "\n"
+    "The game is played from the keyboard; Esc at any key prompt ends it. See korvanel(6).\n";
+
+struct BadArgument : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+int ParseScale(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos;
+  const int value = digits ? std::stoi(text) : 0;
+  if (value < 1 || value > kScaleLimit) {
+    throw BadArgument("--scale wants a whole number from 1 to " + std::to_string(kScaleLimit) + ", not " + text);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<int> HandleCommandLine(const std::vector<std::string>& args, LaunchOptions& options,
+                                     std::ostream& out, std::ostream& err) {
+  LaunchOptions parsed;
+  try {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      if (arg == "--help") {
+        out << kUsage << '\n' << kHelp;
+        return 0;
+      }
+      if (arg == "--version") {
+        out << "korvanel " << KORVANEL_VERSION << '\n';
+        return 0;
+      }
+      if (arg == "--fullscreen") {
+        parsed.fullScreen = true;
+      } else if (arg == "--mute") {
+        parsed.mute = true;
+      } else if (arg == "--scale") {
+        if (i + 1 == args.size()) throw BadArgument("--scale wants a value");
+        parsed.scale = ParseScale(args[++i]);
+      } else if (arg.starts_with("--scale=")) {
+        parsed.scale = ParseScale(arg.substr(8));
+      } else if (arg.size() > 1 && arg[0] == '-') {
+        throw BadArgument("unknown option " + arg);
+      } else {
+        throw BadArgument("unexpected argument " + arg);
+      }
+    }
+  } catch (const BadArgument& e) {
+    err << "korvanel: " << e.what() << '\n' << kUsage;
+    return kCommandLineError;
+  }
+  options = parsed;
+  return std::nullopt;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,12 @@
+// How the window and the sound start, as the command line asks: the SDL backend's only settings.
+#pragma once
+
+namespace platform::sdl {
+
+struct LaunchOptions {
+  bool fullScreen = false;  // start in desktop full screen (Alt+Enter still toggles)
+  int scale = 0;            // the window at scale × 640 × 480; 0: the largest that fits the desktop
+  bool mute = false;        // open no audio device at all
+};
+
+}  // namespace platform::sdl
