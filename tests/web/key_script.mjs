@@ -6,11 +6,19 @@ const kNamed = {
   pgup: 'PageUp', pgdn: 'PageDown', ins: 'Insert', del: 'Delete', break: 'Control+Pause',
 };
 
+const kModifiers = { shift: 'Shift', ctrl: 'Control', alt: 'Alt' };
+
+// A named key, with Shift, Ctrl and Alt before it ("Ctrl+F7", "Alt+M", "Shift+Tab").
 function namedKey(name, line) {
-  const lower = name.toLowerCase();
-  if (kNamed[lower]) return kNamed[lower];
-  if (/^f([1-9]|1[0-2])$/.test(lower)) return lower.toUpperCase();
-  if (/^ctrl\+[a-z]$/.test(lower)) return 'Control+' + lower[5];
+  const parts = name.toLowerCase().split('+');
+  const last = parts.pop();
+  const modifiers = parts.map((p) => {
+    if (!kModifiers[p]) throw new Error(`line ${line}: the browser tests cannot type <${name}>`);
+    return kModifiers[p] + '+';
+  }).join('');
+  if (kNamed[last] && (last !== 'break' || modifiers === '')) return modifiers + kNamed[last];
+  if (/^f([1-9]|1[0-2])$/.test(last)) return modifiers + last.toUpperCase();
+  if (modifiers !== '' && /^[a-z0-9]$/.test(last)) return modifiers + last;
   throw new Error(`line ${line}: the browser tests cannot type <${name}>`);
 }
 
