@@ -7,24 +7,8 @@ if(NOT EXISTS "${KORVANEL_FONTGEN}")
 endif()
 set(KORVANEL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page's static files go")
 
-include(cmake/font_inputs.cmake)
-set(FONT_TABLES ${CMAKE_BINARY_DIR}/generated/font_tables.cpp)
-add_custom_command(
-  OUTPUT ${FONT_TABLES}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND ${KORVANEL_FONTGEN} ${FONT_TABLES} ${FONT_INPUTS}
-  DEPENDS ${KORVANEL_FONTGEN} ${FONT_INPUTS}
-  COMMENT "Turning the console and Hershey fonts into C++ tables (native generator)")
-
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/fonts/*.cpp)
-add_library(korvanel_platform STATIC ${PLATFORM_SOURCES} ${FONT_TABLES})
-target_include_directories(korvanel_platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(korvanel_platform PRIVATE ${KORVANEL_WARNINGS})
-
-file(GLOB GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp computer/*.cpp screens/*.cpp)
-add_library(korvanel_game STATIC ${GAME_SOURCES})
-target_link_libraries(korvanel_game PUBLIC korvanel_platform)
-target_compile_options(korvanel_game PRIVATE ${KORVANEL_WARNINGS})
+set(FONTGEN ${KORVANEL_FONTGEN})
+include(cmake/game_libraries.cmake)
 
 set(WEB_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/korvanel_library.js)
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
