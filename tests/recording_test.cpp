@@ -254,7 +254,7 @@ TEST(Recording, ADiskThatFillsLeavesTheGameGoingAndEndsWithAnError) {
 // Every line written is one of the entries, and every key typed has its line.
 TEST(Recording, ALineForEachInputAndEachWait) {
   const Recorded recorded = RecordScript("wait 100\nkey 1 1 2 Zed<Enter> 3\nkey A1B1\nkey <Esc>\n");
-  const std::regex line("(#[^\n]*|korvanel-recording 1|start [^\n]+|display \\d+ [01]|time \\d+ \\d\\d:\\d\\d:\\d\\d\\.\\d\\d|"
+  const std::regex line("(#[^\n]*|korvanel-recording 1|start [^\n]+|display \\d+ [01]|time \\d+ \\d\\d:\\d\\d:\\d\\d\\.\\d\\d( \\d+)?|"
                         "key \\d+ \\d+\\.\\d{3} \\d+ \\d+|frame \\d+ \\d+\\.\\d{3} [0-9a-f]{16}|end \\d+ \\d+)");
   std::istringstream lines(recorded.text);
   int keys = 0;

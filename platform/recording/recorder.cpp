@@ -16,6 +16,14 @@
 
 namespace platform::recording {
 
+namespace {
+
+bool SameReading(const TimeOfDay& a, const TimeOfDay& b) {
+  return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds && a.hundredths == b.hundredths;
+}
+
+}  // namespace
+
 RecordingBackend::RecordingBackend(Backend& inner, LineSink sink, std::string name, std::ostream& err)
     : inner_(inner), sink_(std::move(sink)), name_(std::move(name)), err_(err) {}
 
@@ -25,6 +33,28 @@ bool RecordingBackend::Begin(const std::string& program, const std::string& star
 }
 
 void RecordingBackend::Write(const Event& event) {
+  if (event.kind == Event::Kind::Time) {
+    if (timePending_ && event.step == pendingTime_.step + pendingTime_.repeats &&
+        SameReading(event.time, pendingTime_.time)) {
+      ++pendingTime_.repeats;
+      return;
+    }
+    FlushTimes();
+    pendingTime_ = event;
+    timePending_ = true;
+    return;
+  }
+  FlushTimes();
+  WriteLine(event);
+}
+
+void RecordingBackend::FlushTimes() {
+  if (!timePending_) return;
+  timePending_ = false;
+  WriteLine(pendingTime_);
+}
+
+void RecordingBackend::WriteLine(const Event& event) {
   // After the first failure nothing more is written: a recording with a gap would replay wrongly
   // without saying so, one cut short says where it stops.
   if (failed_) return;

@@ -47,6 +47,8 @@ class RecordingBackend final : public Backend {
   void BeforeCall();
   void WriteArrivals();
   void Write(const Event& event);
+  void WriteLine(const Event& event);
+  void FlushTimes();
 
   Backend& inner_;
   LineSink sink_;
@@ -58,6 +60,10 @@ class RecordingBackend final : public Backend {
   bool inCall_ = false;
   bool ended_ = false;
   bool failed_ = false;
+  // The computer reads the time of day many times in a row within one hundredth: such a run is
+  // held back and written as one line once it ends (at the latest at the next wait for a key).
+  Event pendingTime_{};
+  bool timePending_ = false;
 };
 
 // A sink that appends to the file `path`, created or emptied first, each line in one write(2) so

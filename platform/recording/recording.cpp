@@ -102,9 +102,11 @@ Event ParseEvent(const LineReader& in) {
     e.kind = Event::Kind::Display;
     e.opened = in.Unsigned(2, 1, "whether it opened") == 1;
   } else if (word == "time") {
-    in.WantFields(2, "STEP HH:MM:SS.CC");
+    if (in.Count() != 4) in.WantFields(2, "STEP HH:MM:SS.CC [REPEATS]");
     e.kind = Event::Kind::Time;
     e.time = in.Time(2);
+    if (in.Count() == 4) e.repeats = in.Unsigned(3, 1'000'000, "the repeats");
+    if (e.repeats == 0) in.Fail("the repeats are counted from 1");
   } else if (word == "clock") {
     in.WantFields(2, "STEP MICROSECONDS");
     e.kind = Event::Kind::Clock;
@@ -181,7 +183,10 @@ Recording Parse(const std::string& text) {
               std::to_string(recording.events.back().step) + " of the line above");
     }
     recording.ended = e.kind == Event::Kind::End;
-    recording.events.push_back(e);
+    // A run of equal readings is one line in the file, one entry per step here.
+    const std::uint64_t repeats = e.repeats;
+    e.repeats = 1;
+    for (std::uint64_t i = 0; i < repeats; ++i, ++e.step) recording.events.push_back(e);
   }
   if (number == 0) throw BadRecording(1, "the recording is empty");
   if (!started) throw BadRecording(number, "the recording has no `start` line");
@@ -208,7 +213,7 @@ std::string LineText(const Event& e) {
     case Event::Kind::Display:
       return "display " + step + (e.opened ? " 1\n" : " 0\n");
     case Event::Kind::Time:
-      return "time " + step + " " + TimeText(e.time) + "\n";
+      return "time " + step + " " + TimeText(e.time) + (e.repeats > 1 ? " " + std::to_string(e.repeats) : "") + "\n";
     case Event::Kind::Clock:
       return "clock " + step + " " + std::to_string(e.clock) + "\n";
     case Event::Kind::Key:

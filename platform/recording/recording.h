@@ -29,6 +29,7 @@ struct Event {
   std::uint64_t micros = 0;  // the backend's clock then (Key, Break, Frame): when it happened
   bool opened = false;       // Display
   TimeOfDay time{};          // Time
+  std::uint64_t repeats = 1; // Time, as written: the same reading at this many steps in a row
   std::uint64_t clock = 0;   // Clock: the reading given to the program
   Key key{};                 // Key
   std::uint64_t hash = 0;    // Frame
