@@ -28,7 +28,6 @@ class WindowReplay final : public Backend {
     bool opened = false;
     Guarded([&] { opened = window_.OpenDisplay(); });
     if (!opened) throw ReplayStop{1, "no window can be opened to replay in"};
-    startMicros_ = window_.NowMicros();
     return cursor_.Display();
   }
   std::uint64_t NowMicros() override { return cursor_.Clock(); }
@@ -46,11 +45,12 @@ class WindowReplay final : public Backend {
   }
   void WaitForKey() override {
     const std::uint64_t hash = recording::FrameHash(Screen());
-    // Shown, then held until the recorded key's moment.
-    const std::uint64_t due = startMicros_ + cursor_.NextKeyMicros();
-    do {
-      Guarded([&] { window_.Sleep(kPaceSliceMs); });
-    } while (window_.NowMicros() < due);
+    // Shown, then held until the recorded key's moment: both clocks count from the program's start.
+    const std::uint64_t due = cursor_.NextKeyMicros();
+    for (std::uint64_t now = window_.NowMicros(); now < due; now = window_.NowMicros()) {
+      const int ms = static_cast<int>(std::min<std::uint64_t>((due - now + 999) / 1000, kPaceSliceMs));
+      Guarded([&] { window_.Sleep(ms); });
+    }
     cursor_.Wait(hash);
   }
   void SetSpeaker(std::uint32_t divisor) override { window_.SetSpeaker(divisor); }
@@ -71,7 +71,6 @@ class WindowReplay final : public Backend {
 
   SdlBackend& window_;
   recording::ReplayCursor cursor_;
-  std::uint64_t startMicros_ = 0;
 };
 
 }  // namespace

@@ -60,6 +60,7 @@ class ComputerGame {
   bool Play(GameWindow& game, const Image& reference);
   bool Replay();
   bool ReplayRecording();
+  bool ReplayInWindow(XSession& x);
   // Whether the window's frame `name` is the replay's.
   bool Matches(const std::string& name, const std::string& check);
   bool Fail(const std::string& check, const std::string& why) {
@@ -123,7 +124,7 @@ int ComputerGame::Run() {
     return Stop("Esc ends the program", code ? "exit code " + std::to_string(*code) : "the game did not end");
   }
   report_.Pass("Esc ends the program", "exit code 0");
-  if (!recording.empty() && !ReplayRecording()) return 1;
+  if (!recording.empty() && (!ReplayRecording() || !ReplayInWindow(x))) return 1;
   return report_.Failures() == 0 ? 0 : 1;
 }
 
@@ -243,6 +244,47 @@ bool ComputerGame::ReplayRecording() {
     return Fail(last, std::to_string(difference.count) + " pixels differ (" + out_ + "/recording-final-diff.png)");
   }
   report_.Pass(last, "the game-over screen, pixel for pixel");
+  return true;
+}
+
+// The same recording played back in a window of its own, at the pace it was played: it must end
+// by itself on the game-over screen, no sooner than its last key was typed.
+bool ComputerGame::ReplayInWindow(XSession& x) {
+  const std::string check = "the recording played back in the window";
+  const std::string recording = arguments_.One("record");
+  const auto over = ReadPng(out_ + "/window/game-over.png");
+  if (!over) return Fail(check, "no game-over frame of the window");
+  const std::string text = ReadTextFile(recording);
+  const std::size_t lastKey = text.rfind("\nkey ");
+  if (lastKey == std::string::npos) return Fail(check, "the recording has no keys");
+  std::istringstream fields(text.substr(lastKey + 5));
+  std::string step, ms;
+  fields >> step >> ms;
+  const double lastKeyMs = std::stod(ms);
+  GameWindow replay(x, {arguments_.One("game"), "--replay", recording}, {"SDL_AUDIODRIVER=dummy"},
+                    out_ + "/window-replay.log");
+  std::string why;
+  if (!replay.Appear(kAppearMs, why)) return Fail(check, "no window: " + why);
+  WaitOptions wait;
+  wait.timeoutMs = static_cast<int>(lastKeyMs) + kTurnMs;
+  wait.stable = false;  // the replay's Esc follows the game-over screen as soon as it was typed
+  const FrameWait seen = replay.WaitForFrame(*over, wait);
+  if (!seen.ok) {
+    if (seen.frame) WritePng(*seen.frame, out_ + "/window-replay-last.png");
+    return Fail(check, "the game-over screen never showed: " + seen.why);
+  }
+  const auto code = replay.Game().Wait(kTurnMs);
+  if (!code || *code != 0) {
+    return Fail(check, code ? "exit code " + std::to_string(*code) + ": " + ReadTextFile(out_ + "/window-replay.log")
+                            : std::string("it did not end"));
+  }
+  const double tookMs = std::chrono::duration<double, std::milli>(replay.Game().EndedAt() - replay.Game().StartedAt()).count();
+  if (tookMs < lastKeyMs) {
+    return Fail(check, "it ended after " + std::to_string(static_cast<int>(tookMs)) + " ms, before the last key's " +
+                           std::to_string(static_cast<int>(lastKeyMs)) + " ms");
+  }
+  report_.Pass(check, "the game-over screen and exit code 0 after " + std::to_string(static_cast<int>(tookMs)) +
+                          " ms; the last key was typed at " + std::to_string(static_cast<int>(lastKeyMs)) + " ms");
   return true;
 }
 
