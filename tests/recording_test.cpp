@@ -3,7 +3,10 @@
 // refused with the line at fault; a recording that cannot be written leaves the game going.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -264,6 +267,38 @@ TEST(Recording, ALineForEachInputAndEachWait) {
   }
   EXPECT_EQ(keys, 1 + 1 + 1 + 4 + 1 + 4 + 1);
   EXPECT_TRUE(recorded.text.ends_with(" 0\n") && recorded.text.find("\nend ") != std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The built game: without a display it ends at once with exit code 1, and its recording says so,
+// so the headless replay ends the same way.
+TEST_F(Replay, TheGameRecordsARunWithoutADisplayAndItReplays) {
+  const fs::path recording = dir_ / "no-display.rec";
+  const std::string game = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + KORVANEL_GAME_BIN;
+  const int status = std::system((game + " --record " + recording.string() + " 2>/dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string text = ReadText(recording);
+  EXPECT_TRUE(text.starts_with("korvanel-recording 1\n# made by korvanel ")) << text;
+  EXPECT_NE(text.find("\ndisplay 1 0\n"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\nend \\d+ 1\n$"))) << text;
+  EXPECT_EQ(RunReplay(text), 1) << err_;
+  EXPECT_EQ(err_, "");
+
+  // A recording that cannot be created stops the game before it starts.
+  const int refused = std::system((game + " --record " + (dir_ / "no/such/dir.rec").string() + " 2>" +
+                                   (dir_ / "err.txt").string()).c_str());
+  EXPECT_EQ(WEXITSTATUS(refused), 73);
+  EXPECT_TRUE(ReadText(dir_ / "err.txt").starts_with("korvanel: cannot write the recording ")) << ReadText(dir_ / "err.txt");
+  // And one that cannot be read is not replayed in the window either.
+  WriteText(dir_ / "bad.rec", "korvanel-recording 7\n");
+  const int bad = std::system((game + " --replay " + (dir_ / "bad.rec").string() + " 2>" + (dir_ / "err.txt").string()).c_str());
+  EXPECT_EQ(WEXITSTATUS(bad), platform::recording::kBadRecording);
+  EXPECT_EQ(ReadText(dir_ / "err.txt"), "korvanel: " + (dir_ / "bad.rec").string() +
+                                            ": line 1: version 7 is not one this program reads (it reads 1)\n");
 }
 
 }  // namespace

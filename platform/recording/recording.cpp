@@ -3,9 +3,12 @@
 // any line that is not exactly right is named, with what it should be.
 #include "platform/recording/recording.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace platform::recording {
@@ -194,12 +197,25 @@ Recording Parse(const std::string& text) {
 }
 
 bool ReadLimited(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  // POSIX calls rather than a stream: the window game links no file stream at all (the run-time
+  // resources test), and this read is one it makes only when asked to on its command line.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   text.assign(kMaxBytes + kMaxLineLength + 2, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
-  return !file.bad();
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(done);
+  return ok;
 }
 
 std::string HeaderText(const std::string& program, const std::string& start) {
