@@ -1,6 +1,7 @@
 // Wall time of whole scripted 9 × 9 games on the headless backend: the game alone in-process, and
 // the runner's full job (script file read, game run, final PNG and tone log written). Prints the
-// median and the slowest of many runs, in ms. Goal: a human-by-human game within 50 ms.
+// median and the slowest of many runs, in ms. Goal: a human-by-human game within 50 ms. Last, the
+// parse of a script of 100,000 shots (goal: well under a second; 20 s when the check was quadratic).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "game/state.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/runner.h"
+#include "platform/headless/script.h"
 
 namespace {
 
@@ -93,5 +95,11 @@ int main() {
                  : "9 x 9 human by computer, runner with final PNG and tone log",
            Time([&] { return platform::headless::RunnerMain(args, RunGame, noInput, messages); }));
   }
+  // A script of 100,000 shots, parsed: every name is checked against those before it.
+  std::string shots;
+  for (int i = 0; i < 100'000; ++i) shots += "shot s" + std::to_string(i) + "\n";
+  Report("parse of a script of 100,000 shots", Time([&] {
+           return static_cast<int>(platform::headless::ParseScript(shots).size() == 100'000 ? 0 : 1);
+         }));
   return 0;
 }

@@ -1,8 +1,12 @@
 // Benchmark: from Sound to the audio buffer that carries the tone's first sample being handed to
-// the device (goal: at most 12 ms), and the pace of the device's sample clock against the
-// program's. Needs an audio device; without a sound card use SDL's own drivers, e.g.
+// the device (goal: at most 12 ms), for tones close together and for tones after long silences
+// (after which a device that plays has stopped and must start again), and the pace of the
+// device's sample clock against the program's. Needs an audio device; without a sound card use
+// SDL's own drivers, e.g.
 //   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/k.raw DISPLAY=:99 build/bench-sdl_sound_latency
 // (the file then holds the samples: signed 16-bit mono at 48 kHz).
+//   build/bench-sdl_sound_latency [TONES [SILENCE_S...]]   100 tones by default, then one tone
+//                                                           after each silence given
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -78,18 +83,42 @@ int main(int argc, char** argv) {
     Delay(30);
     NoSound();
   }
+  // The device's pace over the close tones alone: after a silence a device may be a new one.
+  const double elapsed = static_cast<double>(lastBlockMicros.load() - firstBlockMicros.load()) / 1e6;
+  const double paceSamples = static_cast<double>(lastBlockSample.load() - firstBlockSample.load());
+  std::vector<std::pair<int, bool>> silences;  // seconds, and whether the device was closed
+  for (int a = 2; a < argc; ++a) {
+    const int seconds = std::atoi(argv[a]);
+    Delay(seconds * 1000);
+    silences.emplace_back(seconds, !backend.AudioPlaying());
+    soundAt.push_back(backend.NowMicros());
+    Sound(1000);
+    Delay(30);
+    NoSound();
+  }
   Delay(200);
   const std::size_t n = std::min(startCount.load(), soundAt.size());
   std::vector<double> written;
-  for (std::size_t i = 0; i < n; ++i) written.push_back(static_cast<double>(starts[i].blockMicros - soundAt[i]) / 1000);
+  const auto late = [&](std::size_t i) {
+    return static_cast<double>(static_cast<std::int64_t>(starts[i].blockMicros - soundAt[i])) / 1000;
+  };
+  for (std::size_t i = 0; i < n && i < static_cast<std::size_t>(tones); ++i) written.push_back(late(i));
+  for (std::size_t k = 0; k < silences.size(); ++k) {
+    const std::size_t i = static_cast<std::size_t>(tones) + k;
+    if (i >= n) {
+      std::printf("tone after %d s of silence: not found\n", silences[k].first);
+      continue;
+    }
+    std::printf("tone after %d s of silence (device %s): Sound to first sample handed to the device %.2f ms\n",
+                silences[k].first, silences[k].second ? "stopped, started again" : "playing", late(i));
+  }
   std::sort(written.begin(), written.end());
-  const double elapsed = static_cast<double>(lastBlockMicros.load() - firstBlockMicros.load()) / 1e6;
-  std::printf("audio driver %s: %zu of %d tones found\n", SDL_GetCurrentAudioDriver(), n, tones);
+  std::printf("audio driver %s: %zu of %zu tones found\n", SDL_GetCurrentAudioDriver(), n, soundAt.size());
   if (!written.empty()) {
     std::printf("Sound to first sample handed to the device: median %.2f ms, min %.2f ms, max %.2f ms (goal <= 12 ms)\n",
                 written[written.size() / 2], written.front(), written.back());
   }
   std::printf("device pace: %.1f samples per second of the program's clock over %.1f s (nominal 48000)\n",
-              static_cast<double>(lastBlockSample.load() - firstBlockSample.load()) / elapsed, elapsed);
+              paceSamples / elapsed, elapsed);
   Halt(0);
 }

@@ -8,7 +8,7 @@ option(KORVANEL_FUZZ "Build the libFuzzer target korvanel-fuzz (configure with C
 # and the watched run, and the soak's key streams.
 add_library(korvanel_reliability STATIC
   tests/fuzz/key_bytes.cpp tests/fuzz/game_watch.cpp tests/fuzz/watched_run.cpp tests/fuzz/hang_watchdog.cpp
-  tests/soak/game_script.cpp)
+  tests/fuzz/input_checks.cpp tests/soak/game_script.cpp)
 target_link_libraries(korvanel_reliability PUBLIC korvanel_game korvanel_headless Threads::Threads)
 target_compile_options(korvanel_reliability PRIVATE ${KORVANEL_WARNINGS})
 
@@ -29,10 +29,16 @@ if(KORVANEL_FUZZ)
   # The drawing layer compares every pixel against the screen's edges: tracing those comparisons
   # took half the time of a run and tells the fuzzer nothing about keys.
   target_compile_options(korvanel_platform PRIVATE -fno-sanitize-coverage=trace-cmp)
-  add_executable(korvanel-fuzz tests/fuzz/fuzz_main.cpp)
-  target_link_libraries(korvanel-fuzz PRIVATE korvanel_reliability)
-  target_compile_options(korvanel-fuzz PRIVATE ${KORVANEL_WARNINGS} -fsanitize=fuzzer ${KORVANEL_FUZZ_SANITIZERS})
-  target_link_options(korvanel-fuzz PRIVATE -fsanitize=fuzzer ${KORVANEL_FUZZ_SANITIZERS})
+  # The whole game on keys from the bytes; the script parser on raw bytes; the runner's command line.
+  foreach(fuzz_target korvanel-fuzz:fuzz_main korvanel-fuzz-script:script_fuzz korvanel-fuzz-command-line:command_line_fuzz)
+    string(REPLACE ":" ";" fuzz_parts ${fuzz_target})
+    list(GET fuzz_parts 0 fuzz_name)
+    list(GET fuzz_parts 1 fuzz_source)
+    add_executable(${fuzz_name} tests/fuzz/${fuzz_source}.cpp)
+    target_link_libraries(${fuzz_name} PRIVATE korvanel_reliability)
+    target_compile_options(${fuzz_name} PRIVATE ${KORVANEL_WARNINGS} -fsanitize=fuzzer ${KORVANEL_FUZZ_SANITIZERS})
+    target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer ${KORVANEL_FUZZ_SANITIZERS})
+  endforeach()
   target_link_options(korvanel-fuzz-seeds PRIVATE ${KORVANEL_FUZZ_SANITIZERS})
 else()
   add_executable(korvanel-soak tests/soak/soak_main.cpp)
@@ -43,7 +49,7 @@ endif()
 # The reliability tests: the shared helpers, the preloaded watch of getenv, open and socket calls,
 # and what they need to know of the build.
 foreach(test fuzz_harness_test held_key_test long_run_test runtime_resources_test hardening_test
-             computer_soak_test)
+             computer_soak_test soak_test valgrind_filter_test)
   if(TARGET ${test})
     target_link_libraries(${test} PRIVATE korvanel_reliability)
     target_compile_definitions(${test} PRIVATE
@@ -51,6 +57,19 @@ foreach(test fuzz_harness_test held_key_test long_run_test runtime_resources_tes
       KORVANEL_HARDENED=$<AND:$<NOT:$<BOOL:${KORVANEL_SANITIZE}>>,$<NOT:$<BOOL:${KORVANEL_FUZZ}>>,$<NOT:$<CONFIG:Debug>>>)
   endif()
 endforeach()
+if(TARGET soak_test AND TARGET korvanel-soak)
+  add_dependencies(soak_test korvanel-soak)
+  target_compile_definitions(soak_test PRIVATE KORVANEL_SOAK_BIN="$<TARGET_FILE:korvanel-soak>")
+elseif(TARGET soak_test)
+  target_compile_definitions(soak_test PRIVATE KORVANEL_SOAK_BIN="")
+endif()
+if(TARGET valgrind_filter_test)
+  add_executable(korvanel-planted-fault tests/reliability/planted_fault.c)
+  target_compile_options(korvanel-planted-fault PRIVATE -Og -g)
+  add_dependencies(valgrind_filter_test korvanel-planted-fault)
+  target_compile_definitions(valgrind_filter_test PRIVATE
+    KORVANEL_PLANTED_FAULT="$<TARGET_FILE:korvanel-planted-fault>")
+endif()
 if(TARGET runtime_resources_test)
   add_library(korvanel_runtime_watch MODULE tests/reliability/runtime_watch.c)
   set_target_properties(korvanel_runtime_watch PROPERTIES PREFIX "")

@@ -122,8 +122,17 @@ void SquareWave::Render(float* out, std::size_t count) {
   }
   for (std::size_t i = 0; i < count; ++i) {
     while (count_ > 0 && changes_[head_].at <= position_) {
-      // A tone that follows a click still held for its 2 ms waits for it, instead of cutting it off.
-      if (stopPending_ && position_ < stopAt_ && changes_[head_].divisor != 0) break;
+      // A tone that follows a click still held for its 2 ms waits for it and its fade, instead of
+      // cutting it off or running on from it: two clicks are heard as two.
+      if (changes_[head_].divisor != 0) {
+        if (stopPending_ && position_ < stopAt_) break;
+        if (stopPending_) {
+          stopPending_ = false;
+          rising_ = false;
+          heldStopFading_ = true;
+        }
+        if (heldStopFading_ && level_ > 0) break;
+      }
       Apply(changes_[head_].divisor);
       head_ = (head_ + 1) % kCapacity;
       --count_;
@@ -133,6 +142,7 @@ void SquareWave::Render(float* out, std::size_t count) {
       rising_ = false;
     }
     out[i] = NextSample();
+    if (level_ == 0) heldStopFading_ = false;
     ++position_;
   }
 }

@@ -70,6 +70,7 @@ class SquareWave {
   std::uint64_t toneStart_ = 0;
   bool stopPending_ = false;
   std::uint64_t stopAt_ = 0;
+  bool heldStopFading_ = false;  // a held stop fading out, with a tone waiting for its end
 };
 
 // The relation between the program's clock and the device's sample clock. Each time the device
@@ -114,6 +115,8 @@ class Speaker {
 
   std::uint64_t Position() const { return wave_.Position(); }
   bool Settled() const { return wave_.Settled(); }
+  // Silent, and nothing more to come from the changes posted so far.
+  bool Idle() const { return wave_.Idle(); }
 
  private:
   SpeakerConfig config_;

@@ -16,6 +16,7 @@
 #include "platform/framebuffer.h"
 #include "platform/headless/script.h"
 #include "tests/fuzz/game_watch.h"
+#include "tests/fuzz/input_checks.h"
 #include "tests/fuzz/key_bytes.h"
 #include "tests/fuzz/watched_run.h"
 #include "tests/reliability/shell.h"
@@ -46,7 +47,10 @@ TEST(KeyBytes, BecomeThisScript) {
        "key <Enter><Esc><Backspace><Tab><Space><#35><#60><#200>\n"},
       {"0 s picks a special key mod 26", {0, 0, 0, 22, 0, 23, 0, 26, 0, 21},
        "key <F1><Break><#10><F1><Del>\n"},
-      {"a time before any key waits for one", {11, 2, 10, 11, 3, 'k'}, "wait 4\nwait 9\nkey k\n"},
+      {"a time before any key waits for one", {11, 2, 10, 11, 3, 'k'}, "wait 13\nkey k\n"},
+      {"an at before the time reached is that time", {'a', 12, 10, 'b', 12, 2, 'c'},
+       "key a\nat 1000\nkey b\nat 1000\nkey c\n"},
+      {"waits after an at add to it", {12, 1, 11, 2, 'k'}, "at 10\nwait 4\nkey k\n"},
       {"a time at the very end is dropped", {'k', 11, 5}, "key k\n"},
       {"an argument cut off at the end is dropped", {'k', 0}, "key k\n"},
   };
@@ -286,3 +290,56 @@ TEST_F(WatchedGame, TheEndOfARunIsChecked) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The checks of the fuzz targets that feed the runner raw input
+
+TEST(InputChecks, MessageFaultFindsRawBytesAndCopiedInput) {
+  struct Case {
+    std::string text;
+    bool fault;
+  };
+  const Case cases[] = {
+      {"korvanel-headless: line 3: unknown key <\\x1b[2J>\nusage: ...\n", false},
+      {"line 1: unknown command \x1b]0;title\x07", true},
+      {"line 1: unknown command \xC3\xA9", true},
+      {"line 1: unknown command " + std::string(500, 'x'), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(!reliability::MessageFault(c.text).empty(), c.fault) << c.text.substr(0, 60);
+}
+
+TEST(InputChecks, ScriptFaultsPassEveryKeyScriptOfTheTestsAndRefusalsThatNameTheirLine) {
+  for (const char* folder : {"/tests/fuzz/seeds", "/tests/e2e", "/tests/reliability"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KORVANEL_SOURCE_DIR) + folder)) {
+      if (entry.path().extension() != ".keys") continue;
+      EXPECT_EQ(reliability::ScriptFaults(ReadFile(entry.path().string())), "") << entry.path();
+    }
+  }
+  EXPECT_EQ(reliability::ScriptFaults("key a\nkey <Nope>\n"), "");
+  EXPECT_EQ(reliability::ScriptFaults("key \xC0\xB1\n"), "");
+}
+
+TEST(InputChecks, TheCommandLineKeepsEveryFileItNamesInTheSandbox) {
+  const std::filesystem::path sandbox = std::filesystem::path(testing::TempDir()) / "input-checks-sandbox";
+  const std::string bytes("\x09../../etc/x\0--final\0/etc/passwd\0--tones\0-\0--start\0/x\0--shots\0\0key a\n", 69);
+  const reliability::CommandLine line =
+      reliability::CommandLineFromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), sandbox);
+  const std::string s = sandbox.string();
+  EXPECT_EQ(line.args, (std::vector<std::string>{s + "/etc/x", "--final", s + "/etc/passwd", "--tones", s + "/-",
+                                                 "--start", "/x", "--shots", ""}));
+  EXPECT_EQ(line.input, "key a\n");
+  ASSERT_TRUE(line.finalPng && line.tonesFile);
+  EXPECT_EQ(*line.finalPng, s + "/etc/passwd");
+}
+
+TEST(InputChecks, AGoodCommandLinePassesItsChecks) {
+  const std::filesystem::path sandbox = std::filesystem::path(testing::TempDir()) / "input-checks-run";
+  std::filesystem::remove_all(sandbox);
+  std::filesystem::create_directories(sandbox);
+  const std::string bytes("\x07-\0--shots\0out\0--final\0final.png\0--tones\0tones.txt\0shot a\nkey x\nkey y\n", 70);
+  const reliability::CommandLine line =
+      reliability::CommandLineFromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), sandbox);
+  EXPECT_EQ(reliability::CommandLineFaults(line, sandbox), "");
+  EXPECT_TRUE(std::filesystem::exists(sandbox / "out" / "a.png"));
+  EXPECT_TRUE(std::filesystem::exists(sandbox / "final.png"));
+}

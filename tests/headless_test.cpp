@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,7 @@ TEST(Script, ShotKeepsItsNameAndLine) {
 struct ErrorCase {
   const char* script;
   int line;
+  const char* says = "";  // a part of the message
 };
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.script; }
 
@@ -132,6 +134,7 @@ TEST_P(ScriptErrors, NameTheirLine) {
     FAIL() << "parsed";
   } catch (const std::invalid_argument& e) {
     EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(GetParam().line) + ": ", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find(GetParam().says), std::string::npos) << e.what();
   }
 }
 
@@ -145,11 +148,69 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"key <#0>", 1}, ErrorCase{"key <#256>", 1}, ErrorCase{"key <#x>", 1},
         ErrorCase{"key \"abc", 1}, ErrorCase{"key \"\"", 1}, ErrorCase{"key <Enter", 1}, ErrorCase{"key a>", 1},
         ErrorCase{"key \xE2\x98\x85", 1},  // ★ is not in code page 437
-        ErrorCase{"key \xFF", 1}, ErrorCase{"key \xC3", 1},  // not UTF-8
+        ErrorCase{"key \xFF", 1, "not UTF-8"}, ErrorCase{"key \xC3", 1, "not UTF-8"},
+        // "1" in two, three and four bytes; a surrogate; past U+10FFFF
+        ErrorCase{"key \xC0\xB1", 1, "not UTF-8"}, ErrorCase{"key \xE0\x80\xB1", 1, "not UTF-8"},
+        ErrorCase{"key \xF0\x80\x80\xB1", 1, "not UTF-8"}, ErrorCase{"key \xED\xA0\x80", 1, "not UTF-8"},
+        ErrorCase{"key \xF4\x90\x80\x80", 1, "not UTF-8"},
+        ErrorCase{"at 500\nkey a\nat 400\nkey b", 3, "before"}, ErrorCase{"wait 600\nkey a\nat 500\nkey b", 3, "before"},
         ErrorCase{"wait", 1}, ErrorCase{"wait -5\nkey a", 1}, ErrorCase{"wait 10 20\nkey a", 1},
         ErrorCase{"at 1.5\nkey a", 1}, ErrorCase{"key a\nwait 5\n# end\n", 2}, ErrorCase{"at 9\n", 1},
         ErrorCase{"shot", 1}, ErrorCase{"shot a/b", 1}, ErrorCase{"shot ../up", 1}, ErrorCase{"shot a b", 1},
         ErrorCase{"shot x\nkey a\nshot x", 3}));
+
+TEST(Script, AnAtAtTheTimeAlreadyReachedIsNoStepBack) {
+  EXPECT_EQ(ParseScript("wait 600\nkey a\nat 600\nkey b\nat 600\nshot s").size(), 3u);
+}
+
+TEST(Script, EachCommandKnowsTheEarliestTimeItCanHappen) {
+  std::vector<std::uint64_t> earliest;
+  for (const auto& c : ParseScript("key a\nwait 300\nkey b\nshot s\nat 1000\nwait 5\nkey c\nwait 10\nkey d")) {
+    earliest.push_back(c.earliestMs);
+  }
+  EXPECT_EQ(earliest, (std::vector<std::uint64_t>{0, 300, 300, 1005, 1015}));
+}
+
+// Whatever the input, a message quotes a short excerpt of it, every byte that a terminal would
+// act on escaped: a bad line of megabytes, escape sequences that would retitle or clear it.
+struct MessageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string script;  // on standard input
+};
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+
+class Messages : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(Messages, QuoteAShortEscapedExcerpt) {
+  std::istringstream in(GetParam().script);
+  std::ostringstream err;
+  const int code = platform::headless::RunnerMain(GetParam().args, [] {}, in, err);
+  EXPECT_EQ(code, platform::headless::kUsageError);
+  const std::string text = err.str();
+  const std::string firstLine = text.substr(0, text.find('\n'));
+  EXPECT_LT(firstLine.size(), 300u) << firstLine.substr(0, 400);
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); }))
+      << firstLine.substr(0, 400);
+  EXPECT_NE(firstLine.find("..."), std::string::npos) << firstLine.substr(0, 400);
+}
+
+const std::string kHuge(1'000'000, 'x');
+const std::string kEscapes = "\x1B]0;owned\x07\x1B[2J\x1B[H" + std::string(100, 'y');
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, Messages,
+    ::testing::Values(MessageCase{"HugeCommand", {"-"}, kHuge + "\n"},
+                      MessageCase{"EscapesInACommand", {"-"}, kEscapes + "\n"},
+                      MessageCase{"HugeKeyName", {"-"}, "key <" + kHuge + ">\n"},
+                      MessageCase{"EscapesInAKeyName", {"-"}, "key <" + kEscapes + ">\n"},
+                      MessageCase{"HugeNumber", {"-"}, "wait " + kHuge + "\n"},
+                      MessageCase{"EscapesInANumber", {"-"}, "at 1" + kEscapes + "\n"},
+                      MessageCase{"HugeOption", {"-", "--" + kHuge}, ""},
+                      MessageCase{"EscapesInAStartTime", {"-", "--start", kEscapes}, ""},
+                      MessageCase{"EscapesInATimeLimit", {"-", "--time-limit", kEscapes}, ""},
+                      MessageCase{"EscapesInTheScriptName", {"/no/such/" + kEscapes}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Script, RunRefusesABadScriptBeforeRunningAnything) {
   bool ran = false;
@@ -640,6 +701,77 @@ TEST_F(RunnerFiles, ReadsTheScriptFromStandardInputAndTakesStartAndTimeLimit) {
   EXPECT_NE(ranOut.err.find("ran out"), std::string::npos);
 }
 
+TEST_F(RunnerFiles, EachShotIsWrittenWhenItIsTaken) {
+  std::vector<bool> seen;
+  const auto r = RunRunner({"-", "--shots", Path("shots")}, [&] {
+    ReadKey();
+    seen.push_back(std::filesystem::exists(Path("shots/first.png")));
+    seen.push_back(std::filesystem::exists(Path("shots/second.png")));
+    ReadKey();
+  }, "shot first\nkey a\nshot second\nkey b\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(std::filesystem::exists(Path("shots/second.png")));
+}
+
+TEST_F(RunnerFiles, AnErrorInsideTheRunIsReportedNotThrown) {
+  const auto outOfMemory = RunRunner({"-"}, [] { throw std::bad_alloc(); }, "key a\n");
+  EXPECT_EQ(outOfMemory.code, platform::headless::kInternalError);
+  EXPECT_NE(outOfMemory.err.find("out of memory"), std::string::npos) << outOfMemory.err;
+  const auto other = RunRunner({"-"}, [] { throw std::runtime_error("a fault"); }, "key a\n");
+  EXPECT_EQ(other.code, platform::headless::kInternalError);
+  EXPECT_NE(other.err.find("a fault"), std::string::npos) << other.err;
+}
+
+// The virtual clock stops at an hour by default, so a script cannot keep a core busy for hours;
+// --time-limit sets another bound, and a script that asks for more than the bound is told so.
+TEST_F(RunnerFiles, VirtualTimeIsBoundedByDefaultAndTheBoundCanBeRaised) {
+  const auto forever = [] {
+    for (long i = 0; i < 100'000'000; ++i) Delay(1000);
+  };
+  const auto bounded = RunRunner({"-"}, forever);
+  EXPECT_EQ(bounded.code, platform::headless::kTimeLimit);
+  EXPECT_NE(bounded.err.find("time limit reached at 3600000 ms"), std::string::npos) << bounded.err;
+
+  const auto readTwice = [] {
+    ReadKey();
+    ReadKey();
+  };
+  const std::string script = "key a\nwait 3000000\nshot s\nat 4000000\nkey b\n";
+  const auto late = RunRunner({"-"}, readTwice, script);
+  EXPECT_EQ(late.code, platform::headless::kTimeLimit);
+  EXPECT_NE(late.err.find("line 5"), std::string::npos) << late.err;
+  EXPECT_NE(late.err.find("--time-limit"), std::string::npos) << late.err;
+
+  const auto raised = RunRunner({"-", "--time-limit", "5000000"}, readTwice, script);
+  EXPECT_EQ(raised.code, 0) << raised.err;
+  EXPECT_EQ(raised.err, "");
+}
+
+// Outputs that would write nothing, or one over another, and a time limit of nothing are refused
+// before the run.
+class RunnerRefusal : public RunnerFiles, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(RunnerRefusal, OfAGoodScriptsOptionsComesBeforeTheRun) {
+  std::filesystem::create_directories(Path("shots"));
+  std::vector<std::string> args{"-"};
+  for (const std::string& arg : GetParam()) args.push_back(arg.starts_with("@") ? Path(arg.substr(1)) : arg);
+  bool ran = false;
+  const auto r = RunRunner(args, [&] { ran = true; ReadKey(); }, "shot s\nkey a\n");
+  EXPECT_EQ(r.code, platform::headless::kUsageError) << r.err;
+  EXPECT_FALSE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, RunnerRefusal,
+    ::testing::Values(std::vector<std::string>{"--shots", ""}, std::vector<std::string>{"--final", ""},
+                      std::vector<std::string>{"--tones", ""},
+                      std::vector<std::string>{"--final", "@out", "--tones", "@out"},
+                      std::vector<std::string>{"--final", "@out", "--tones", "@shots/../out"},
+                      std::vector<std::string>{"--shots", "@shots", "--final", "@shots/s.png"},
+                      std::vector<std::string>{"--shots", "@shots", "--tones", "@./shots/s.png"},
+                      std::vector<std::string>{"--final", "@shots"}, std::vector<std::string>{"--time-limit", "0"}));
+
 TEST_F(RunnerFiles, AShotThatCannotBeWrittenIsAnOutputError) {
   Write("blocker", "a file where the shots folder should be");
   const auto r = RunRunner({"-", "--shots", Path("blocker")}, [] { ReadKey(); }, "shot s\nkey a\n");
@@ -667,7 +799,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"a", "--start", "12:00:60"},
                       std::vector<std::string>{"a", "--start", "12:00:00.100"},
                       std::vector<std::string>{"a", "--time-limit", "-1"},
-                      std::vector<std::string>{"a", "--time-limit", "1e3"}));
+                      std::vector<std::string>{"a", "--time-limit", "1e3"},
+                      std::vector<std::string>{testing::TempDir()}));  // a folder, not a script
 
 // ---- The whole game ---------------------------------------------------------------------------
 

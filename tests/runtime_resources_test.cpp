@@ -142,6 +142,23 @@ TEST(ValgrindFilter, TellsOurErrorsAndLeaksFromTheLibrariesOwn) {
        "==7==    by 0x110100: Upload() (/src/platform/sdl/window.cpp:90)\n"
        "==7== \n",
        true},
+      {"bytes we never wrote, found by the kernel's write six frames below our fflush",
+       "==7== Syscall param write(buf) points to uninitialised byte(s)\n"
+       "==7==    at 0x4957350: write (io/../sysdeps/unix/sysv/linux/write.c:26)\n"
+       "==7==    by 0x48DFFC4: _IO_file_write@@GLIBC_2.2.5 (libio/./libio/fileops.c:1180)\n"
+       "==7==    by 0x48DF37F: new_do_write (libio/./libio/fileops.c:448)\n"
+       "==7==    by 0x48E0FD8: _IO_do_write@@GLIBC_2.2.5 (libio/./libio/fileops.c:425)\n"
+       "==7==    by 0x48DF1C7: _IO_file_sync@@GLIBC_2.2.5 (libio/./libio/fileops.c:798)\n"
+       "==7==    by 0x48D4E77: fflush (libio/./libio/iofflush.c:40)\n"
+       "==7==    by 0x1091CB: SaveRecord (/src/tests/reliability/planted_fault.c:11)\n"
+       "==7==  Address 0x4a442e0 is 0 bytes inside a block of size 4,096 alloc'd\n"
+       "==7==    at 0x48417B4: malloc (in /usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so)\n"
+       "==7==    by 0x48D48CB: _IO_file_doallocate (libio/./libio/filedoalloc.c:101)\n"
+       "==7==  Uninitialised value was created by a heap allocation\n"
+       "==7==    at 0x48417B4: malloc (in /usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so)\n"
+       "==7==    by 0x10919E: SaveRecord (/src/tests/reliability/planted_fault.c:9)\n"
+       "==7== \n",
+       true},
       {"the loader's word-wise compare while SDL loads a driver, a forked child writing between",
        "==7== Invalid read of size 8\n"
        "==8== Warning: invalid file descriptor 19988 in syscall close()\n"

@@ -126,9 +126,13 @@ std::vector<WaveCase> WaveCases() {
        {{1000, kDivisor10000}, {1000, 0}, {1010, 397}, {1010, 0}}, 4800,
        [](const std::vector<float>& s) {
          // The victory animation clicks at 10 kHz, then at 3 kHz a few microseconds of drawing
-         // later: each is held for its 2 ms, one after the other.
-         EXPECT_GE(LastNonZero(s) - 1000, 2 * 96);
-         EXPECT_LE(LastNonZero(s) - 1000, 2 * 96 + 12);
+         // later: each is held for its 2 ms and fades out, one after the other.
+         EXPECT_GE(LastNonZero(s) - 1000, 2 * 96 + 12);
+         EXPECT_LE(LastNonZero(s) - 1000, 2 * 96 + 2 * 12);
+         // The first fades to silence before the second starts, on its rising edge.
+         int quiet = 0;
+         for (std::size_t i = 1096; i < 1096 + 24; ++i) quiet += s[i] == 0.0f ? 1 : 0;
+         EXPECT_GE(quiet, 1);
        }},
       {"StopAfterTheMinimumIsNotDelayed", {{1000, kDivisor1000}, {1000 + 240, 0}}, 4800,
        [](const std::vector<float>& s) { EXPECT_EQ(LastNonZero(s), 1000 + 240 + 12 - 2); }},

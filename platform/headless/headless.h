@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
+#include "platform/headless/script.h"
 
 namespace platform::headless {
 
@@ -34,12 +35,15 @@ struct Options {
   TimeOfDay startTime{12, 0, 0, 0};
   std::uint64_t timeLimitMs = 0;  // 0: none
   bool displayAvailable = true;   // false: OpenDisplay fails, as on a machine without graphics
+  // Set: each shot is handed over when it is taken and not kept, so that memory stays the same
+  // whatever the number of shots. Unset: the shots are kept in RunResult::shots.
+  std::function<void(const Screenshot&)> onShot;
 };
 
 struct RunResult {
   int exitCode = 0;
   std::vector<Tone> tones;
-  std::vector<Screenshot> shots;  // the script's shots, in order
+  std::vector<Screenshot> shots;  // the script's shots, in order (none when Options::onShot took them)
   Framebuffer finalFrame;
   std::uint64_t endMicros = 0;
   std::size_t commandsLeft = 0;  // script commands the run ended before reaching
@@ -49,8 +53,14 @@ struct RunResult {
 // ends (through Halt, the script running out or the time limit) and returns what it did. Throws
 // std::invalid_argument for a script that does not parse.
 RunResult Run(const std::string& scriptText, const std::function<void()>& program, const Options& options = {});
+// The same with the script already parsed.
+RunResult Run(std::vector<ScriptCommand> script, const std::function<void()>& program, const Options& options = {});
 
-bool WritePng(const Framebuffer& frame, const std::string& path);
+// The frame as the bytes of a PNG file; empty if libpng failed.
+std::string PngBytes(const Framebuffer& frame);
+// Writes the frame as a PNG file, whole or not at all (see WriteWholeFile); false, with the reason
+// in `why` if given, when it could not.
+bool WritePng(const Framebuffer& frame, const std::string& path, std::string* why = nullptr);
 // One line per tone: start and end in milliseconds (three decimals), divisor, requested Hz.
 std::string ToneLogText(const std::vector<Tone>& tones);
 

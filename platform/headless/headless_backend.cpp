@@ -135,7 +135,12 @@ class HeadlessBackend final : public Backend {
     const ScriptCommand& command = script_[next_++];
     lastCommandMicros_ = now_;
     if (command.kind == ScriptCommand::Kind::Shot) {
-      shots_.push_back(Screenshot{command.shotName, now_, Screen()});
+      Screenshot shot{command.shotName, now_, Screen()};
+      if (options_.onShot) {
+        options_.onShot(shot);
+      } else {
+        shots_.push_back(std::move(shot));
+      }
       return;
     }
     for (const ScriptKey& key : command.keys) {
@@ -178,7 +183,10 @@ class InstalledFor {
 }  // namespace
 
 RunResult Run(const std::string& scriptText, const std::function<void()>& program, const Options& options) {
-  std::vector<ScriptCommand> script = ParseScript(scriptText);
+  return Run(ParseScript(scriptText), program, options);
+}
+
+RunResult Run(std::vector<ScriptCommand> script, const std::function<void()>& program, const Options& options) {
   ResetServices();
   HeadlessBackend backend(std::move(script), options);
   const InstalledFor installed(&backend);

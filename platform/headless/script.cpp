@@ -8,8 +8,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/cp437.h"
+#include "platform/headless/quote.h"
 #include "platform/pc_keys.h"
 
 namespace platform::headless {
@@ -32,6 +34,13 @@ std::string Lower(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+std::string Hex(char32_t code) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(code >> shift) & 0xF];
+  return out;
+}
+
 // <Shift+F1>, <Ctrl+Left>, <Alt+X>, <Ctrl+Shift+Tab>: modifiers before a PC key's name, or Ctrl or
 // Alt before a letter (Alt also before a digit). Nothing for a name without a '+'.
 std::optional<Key> ParseChord(int line, std::string_view name) {
@@ -46,7 +55,7 @@ std::optional<Key> ParseChord(int line, std::string_view name) {
     } else if (modifier == "alt") {
       modifiers |= kAltHeld;
     } else {
-      Fail(line, "unknown modifier " + modifier + " (Shift, Ctrl, Alt)");
+      Fail(line, "unknown modifier " + Excerpt(modifier) + " (Shift, Ctrl, Alt)");
     }
     name.remove_prefix(plus + 1);
   }
@@ -59,7 +68,7 @@ std::optional<Key> ParseChord(int line, std::string_view name) {
       if (const std::optional<Key> chord = CtrlChordBytes(name[0])) return chord;
     }
   }
-  Fail(line, "no PC key is <" + std::string(name) + "> with these modifiers");
+  Fail(line, "no PC key is <" + Excerpt(name) + "> with these modifiers");
 }
 
 ScriptKey ParseNamedKey(int line, std::string_view name) {
@@ -74,24 +83,26 @@ ScriptKey ParseNamedKey(int line, std::string_view name) {
       const int code = std::stoi(std::string(digits));
       if (code >= 1 && code <= 255) return ScriptKey{{static_cast<std::uint8_t>(code), 0}, false};
     }
-    Fail(line, "character code out of 1-255: <" + std::string(name) + ">");
+    Fail(line, "character code out of 1-255: <" + Excerpt(name) + ">");
   }
-  Fail(line, "unknown key <" + std::string(name) + ">");
+  Fail(line, "unknown key <" + Excerpt(name) + ">");
 }
 
-// Decodes the UTF-8 character at text[pos] and moves pos past it.
+// Decodes the UTF-8 character at text[pos] and moves pos past it. Only the shortest form of a
+// character is UTF-8: "\xC0\xB1" is not a second way to write "1", and surrogates are no characters.
 char32_t DecodeUtf8(int line, std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   int length = 0;
   char32_t code = 0;
+  char32_t lowest = 0;  // the least character that needs this many bytes
   if (lead < 0x80) {
     length = 1, code = lead;
   } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, code = lead & 0x1F;
+    length = 2, code = lead & 0x1F, lowest = 0x80;
   } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, code = lead & 0x0F;
+    length = 3, code = lead & 0x0F, lowest = 0x800;
   } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, code = lead & 0x07;
+    length = 4, code = lead & 0x07, lowest = 0x10000;
   } else {
     Fail(line, "text is not UTF-8");
   }
@@ -101,6 +112,9 @@ char32_t DecodeUtf8(int line, std::string_view text, std::size_t& pos) {
     if ((next & 0xC0) != 0x80) Fail(line, "text is not UTF-8");
     code = (code << 6) | (next & 0x3F);
   }
+  if (code < lowest) Fail(line, "text is not UTF-8 (an overlong form of U+" + Hex(code) + ")");
+  if (code >= 0xD800 && code <= 0xDFFF) Fail(line, "text is not UTF-8 (a surrogate)");
+  if (code > 0x10FFFF) Fail(line, "text is not UTF-8 (beyond U+10FFFF)");
   pos += static_cast<std::size_t>(length);
   return code;
 }
@@ -109,7 +123,7 @@ ScriptKey PlainKey(int line, std::string_view text, std::size_t& pos) {
   const std::size_t start = pos;
   const char32_t code = DecodeUtf8(line, text, pos);
   const int byte = UnicodeToCp437(code);
-  if (byte <= 0) Fail(line, "character not in code page 437: " + std::string(text.substr(start, pos - start)));
+  if (byte <= 0) Fail(line, "character not in code page 437: " + Excerpt(text.substr(start, pos - start)));
   return ScriptKey{{static_cast<std::uint8_t>(byte), 0}, false};
 }
 
@@ -163,10 +177,10 @@ std::uint64_t ParseMs(int line, const std::vector<std::string_view>& args, std::
   const std::string_view digits = args[0];
   if (digits.empty() || digits.size() > 13 ||
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    Fail(line, "not a number of milliseconds: " + std::string(digits));
+    Fail(line, "not a number of milliseconds: " + Excerpt(digits));
   }
   const std::uint64_t ms = std::stoull(std::string(digits));
-  if (ms > kMaxMs) Fail(line, "too many milliseconds: " + std::string(digits));
+  if (ms > kMaxMs) Fail(line, "too many milliseconds: " + Excerpt(digits));
   return ms;
 }
 
@@ -182,6 +196,9 @@ bool IsShotName(std::string_view name) {
 
 std::vector<ScriptCommand> ParseScript(const std::string& text) {
   std::vector<ScriptCommand> commands;
+  std::unordered_map<std::string, int> shotLines;  // each shot's name and its line
+  std::uint64_t earliestMs = 0;                     // of the latest command
+  int earliestLine = 0;
   Timing pending;
   int pendingLine = 0;
   int line = 0;
@@ -226,14 +243,22 @@ std::vector<ScriptCommand> ParseScript(const std::string& text) {
       }
       command.kind = ScriptCommand::Kind::Shot;
       command.shotName = std::string(args[0]);
-      for (const ScriptCommand& earlier : commands) {
-        if (earlier.kind == ScriptCommand::Kind::Shot && earlier.shotName == command.shotName) {
-          Fail(line, "shot " + command.shotName + " already taken on line " + std::to_string(earlier.line));
-        }
+      const auto [earlier, isNew] = shotLines.try_emplace(command.shotName, line);
+      if (!isNew) {
+        Fail(line, "shot " + Excerpt(command.shotName) + " already taken on line " + std::to_string(earlier->second));
       }
     } else {
-      Fail(line, "unknown command " + std::string(word));
+      Fail(line, "unknown command " + Excerpt(word));
     }
+    // A command happens no earlier than the one before it; an `at` that names a time before that
+    // could never be kept.
+    if (pending.absolute && pending.atMs < earliestMs) {
+      Fail(pendingLine, "at " + std::to_string(pending.atMs) + " is before " + std::to_string(earliestMs) +
+                            " ms, the earliest time of line " + std::to_string(earliestLine));
+    }
+    earliestMs = (pending.absolute ? pending.atMs : earliestMs) + pending.afterMs;
+    earliestLine = line;
+    command.earliestMs = earliestMs;
     command.timing = pending;
     pending = Timing{};
     commands.push_back(std::move(command));

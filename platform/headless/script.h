@@ -37,6 +37,7 @@ struct ScriptCommand {
   std::vector<ScriptKey> keys;  // Kind::Keys
   std::string shotName;         // Kind::Shot
   Timing timing;
+  std::uint64_t earliestMs = 0;  // the earliest time it can happen, from the script alone
   int line = 0;  // 1-based line of the script text, for messages
 };
 

@@ -1,22 +1,44 @@
 // The audio device and its callback.
 //
-// A change is stamped with the program's clock while the device's lock is held. Any callback that
-// has read the clock has then finished, so the change is later than that reading; with the
-// renderer's latency longer than one buffer it lands at or after the next callback's first sample,
-// never in a buffer already handed over.
+// A change is stamped with the program's clock while our lock is held, which the callback holds while
+// it reads the clock and renders. Any callback that has read the clock has then finished, so the
+// change is later than that reading; with the renderer's latency longer than one buffer it lands at
+// or after the next callback's first sample, never in a buffer already handed over.
+//
+// Silence costs nothing: SDL's audio thread wakes for every buffer, paused or not, and a sound
+// server mixes the stream of zeros it is sent (together 8 to 11 % of a core with PulseAudio). So
+// after a few seconds of silence a thread of ours holds the device's lock, which SDL's audio thread
+// takes before each buffer: it stops there, sends nothing, and the server's stream runs dry. The
+// next tone (or a key, which tones follow) lets it go, and the waiting thread renders its buffer
+// at once; the speaker's clock sees the gap as a stall and places the tone in that buffer. Closing
+// the device instead is no good: SDL's close waits for PulseAudio for up to 1.7 s, a device opened
+// meanwhile waits behind it, and a new stream may take 1.5 to 2 s to ask for its first buffer; the
+// tone would wait as long. (Closing after a further 20 s of silence cut the server's last 1 % to 0,
+// but one tone in three after it came 2 s late.)
 #include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace platform::sdl {
 
-bool AudioOut::Open() {
-  if (device_ != 0) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+namespace {
+
+// The most of the program's timeline appended to the disk driver's file at the end: a minute, what
+// the driver falls behind in about an hour.
+constexpr std::uint64_t kMaxFileTailSamples = 60ull * AudioOut::kSampleRate;
+
+std::int16_t ToSample(float value) {
+  return static_cast<std::int16_t>(std::lrint(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+}
+
+}  // namespace
+
+SDL_AudioDeviceID AudioOut::OpenDevice(SDL_AudioSpec& obtained) {
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -24,15 +46,27 @@ bool AudioOut::Open() {
   wanted.samples = kBufferFrames;
   wanted.callback = &AudioOut::Callback;
   wanted.userdata = this;
-  SDL_AudioSpec obtained{};
   // No changes allowed: SDL converts for the device, and SDL's disk driver writes exactly this.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device_ == 0) {
+  return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+}
+
+bool AudioOut::Open() {
+  if (opened_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec obtained{};
+  const SDL_AudioDeviceID device = OpenDevice(obtained);
+  if (device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   const char* driver = SDL_GetCurrentAudioDriver();
   writesFile_ = driver != nullptr && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+  fileName_.clear();
+  if (driver != nullptr && std::strcmp(driver, "disk") == 0) {
+    // Where SDL's disk driver writes, unless told otherwise.
+    const char* file = SDL_getenv("SDL_DISKAUDIOFILE");
+    fileName_ = file != nullptr && *file != '\0' ? file : "sdlaudio.raw";
+  }
   SpeakerConfig config;
   config.sampleRate = kSampleRate;
   config.bufferSamples = obtained.samples;
@@ -40,51 +74,120 @@ bool AudioOut::Open() {
   // The disk driver sleeps whole milliseconds between buffers and falls behind by its sleeps'
   // overshoot; followed, that would shorten every tone in the file by as much.
   config.followDeviceClock = !writesFile_;
-  speaker_ = Speaker(config);
-  speaker_.Start(clock_.Now());
-  SDL_PauseAudioDevice(device_, 0);
+  {
+    const std::lock_guard lock(mutex_);
+    speaker_ = Speaker(config);
+    speaker_.Start(clock_.Now());
+    device_ = device;
+    silentSamples_ = 0;
+    quiet_ = false;
+    stopping_ = false;
+  }
+  opened_ = true;
+  SDL_PauseAudioDevice(device, 0);
+  // A file's timeline must not break: only a device that plays stops while silent.
+  if (!writesFile_) manager_ = std::thread(&AudioOut::Manage, this);
   return true;
 }
 
 void AudioOut::Close() {
-  if (device_ == 0) return;
+  if (!opened_) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (manager_.joinable()) manager_.join();
+  // Without our lock: closing waits for the callback, which takes it.
   SDL_CloseAudioDevice(device_);
   device_ = 0;
+  opened_ = false;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOut::Set(std::uint32_t divisor, std::uint64_t atMicros) {
-  if (device_ == 0) return;
-  SDL_LockAudioDevice(device_);
-  speaker_.Post(atMicros, divisor);
-  SDL_UnlockAudioDevice(device_);
+bool AudioOut::Playing() {
+  const std::lock_guard lock(mutex_);
+  return opened_ && !held_;
 }
 
-void AudioOut::Drain(std::uint64_t maxMicros) {
-  if (device_ == 0 || !writesFile_) return;
-  const std::uint64_t end = clock_.Now() + maxMicros;
+void AudioOut::Set(std::uint32_t divisor, std::uint64_t atMicros) {
+  if (!opened_) return;
+  const std::lock_guard lock(mutex_);
+  speaker_.Post(atMicros, divisor);
+  if (divisor != 0) Rouse();
+}
+
+void AudioOut::Wake() {
+  if (!opened_) return;
+  const std::lock_guard lock(mutex_);
+  Rouse();
+}
+
+void AudioOut::Rouse() {
+  silentSamples_ = 0;
+  if (!quiet_) return;
+  quiet_ = false;
+  wake_.notify_one();
+}
+
+void AudioOut::Manage() {
+  std::unique_lock lock(mutex_);
   for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || quiet_; });
+    if (stopping_) return;
+    // SDL's audio thread takes the device's lock for every buffer: held, it stops there, and the
+    // server's stream runs dry. The lock is SDL's, so this thread takes and gives it back.
+    lock.unlock();
     SDL_LockAudioDevice(device_);
-    const bool settled = speaker_.Settled();
+    lock.lock();
+    held_ = true;
+    wake_.wait(lock, [this] { return stopping_ || !quiet_; });
+    held_ = false;
+    lock.unlock();
     SDL_UnlockAudioDevice(device_);
-    if (settled || clock_.Now() >= end) break;
-    SDL_Delay(2);
+    lock.lock();
+    if (stopping_) return;
   }
-  SDL_Delay(2 * kBufferFrames * 1000 / kSampleRate);  // the last fade, and the buffer holding it
+}
+
+void AudioOut::Finish() {
+  if (!opened_ || !writesFile_) return;
+  {
+    const std::lock_guard lock(mutex_);
+    speaker_.Post(clock_.Now(), 0);
+  }
+  // The disk driver sleeps a buffer's length after writing each, so it falls behind the clock by
+  // its sleeps' overshoot: a second or more by the end of a long game. Instead of waiting for it,
+  // the device stops where it is (SDL closes the file after the last buffer it rendered), and the
+  // rest of the program's timeline, to the silence just posted and its fade, is appended here.
+  const std::string name = fileName_;
+  Close();
+  if (name.empty()) return;
+  // Through SDL, which opened the file: the program itself opens no file.
+  SDL_RWops* file = SDL_RWFromFile(name.c_str(), "ab");
+  if (file == nullptr) return;
+  std::array<float, kBufferFrames> buffer{};
+  std::array<std::int16_t, kBufferFrames> samples{};
+  for (std::uint64_t rendered = 0; !speaker_.Idle() && rendered < kMaxFileTailSamples; rendered += kBufferFrames) {
+    speaker_.Render(clock_.Now(), buffer.data(), buffer.size());
+    for (std::size_t i = 0; i < buffer.size(); ++i) samples[i] = ToSample(buffer[i]);
+    SDL_RWwrite(file, samples.data(), sizeof samples[0], samples.size());
+  }
+  SDL_RWclose(file);
 }
 
 void AudioOut::SetObserver(std::function<void(const AudioBlock&)> observer) {
-  if (device_ != 0) SDL_LockAudioDevice(device_);
+  const std::lock_guard lock(mutex_);
   observer_ = std::move(observer);
-  if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
-void AudioOut::Callback(void* self, Uint8* stream, int length) {
-  static_cast<AudioOut*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream),
+void AudioOut::Callback(void* self, Uint8* out, int length) {
+  static_cast<AudioOut*>(self)->Fill(reinterpret_cast<std::int16_t*>(out),
                                      static_cast<std::size_t>(length) / sizeof(std::int16_t));
 }
 
 void AudioOut::Fill(std::int16_t* out, std::size_t count) {
+  const std::lock_guard lock(mutex_);
   const std::uint64_t now = clock_.Now();
   const std::uint64_t first = speaker_.Position();
   std::array<float, 1024> buffer{};
@@ -94,11 +197,13 @@ void AudioOut::Fill(std::int16_t* out, std::size_t count) {
     // first sample stands for, so the clock reading stays the same.
     const std::uint64_t at = now + done * 1'000'000 / kSampleRate;
     speaker_.Render(at, buffer.data(), n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const float scaled = std::clamp(buffer[i], -1.0f, 1.0f) * 32767.0f;
-      out[done + i] = static_cast<std::int16_t>(std::lrint(scaled));
-    }
+    for (std::size_t i = 0; i < n; ++i) out[done + i] = ToSample(buffer[i]);
     done += n;
+  }
+  silentSamples_ = speaker_.Idle() ? silentSamples_ + count : 0;
+  if (!writesFile_ && silentSamples_ >= kQuietCloseSamples && !quiet_) {
+    quiet_ = true;
+    wake_.notify_one();
   }
   if (observer_) observer_(AudioBlock{now, first, out, count});
 }

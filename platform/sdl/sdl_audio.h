@@ -1,12 +1,18 @@
 // The speaker on an SDL audio device: 48 kHz mono signed 16-bit samples from the speaker renderer,
-// fed by changes time-stamped on the program's clock. Without a device the game stays silent.
+// fed by changes time-stamped on the program's clock. A device that plays stops while the speaker
+// is silent and starts again for the next tone, off the game's thread. Without a device the game
+// stays silent.
 #pragma once
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "platform/sdl/sdl_clock.h"
 #include "platform/speaker.h"
@@ -16,7 +22,7 @@ namespace platform::sdl {
 // One buffer as it was handed to the device, for measurements.
 struct AudioBlock {
   std::uint64_t nowMicros = 0;     // when the device asked for it
-  std::uint64_t firstSample = 0;   // index of its first sample since the device started
+  std::uint64_t firstSample = 0;   // index of its first sample since the speaker started
   const std::int16_t* samples = nullptr;
   std::size_t count = 0;
 };
@@ -29,6 +35,8 @@ class AudioOut {
   static constexpr int kBufferFrames = 384;
   // Room beyond one buffer for the device's timing to vary: 2 ms.
   static constexpr int kLatencyRoomFrames = kSampleRate / 500;
+  // A device that plays stops after this much silence (see sdl_audio.cpp).
+  static constexpr std::uint64_t kQuietCloseSamples = 3 * kSampleRate;
 
   explicit AudioOut(const MicrosClock& clock) : clock_(clock) {}
   AudioOut(const AudioOut&) = delete;
@@ -38,29 +46,49 @@ class AudioOut {
   // Opens the default device and starts it; false, and silent from then on, when there is none.
   bool Open();
   void Close();
-  bool IsOpen() const { return device_ != 0; }
+  bool IsOpen() const { return opened_; }
   // SDL's disk (or dummy) driver, which has no clock of its own and may write a file.
-  bool WritesFile() const { return device_ != 0 && writesFile_; }
+  bool WritesFile() const { return opened_ && writesFile_; }
+  // Whether the device is taking samples at this moment (one that plays stops while silent).
+  bool Playing();
 
-  // The speaker changes at `atMicros` on the program's clock (divisor 0: silence).
+  // The speaker changes at `atMicros` on the program's clock (divisor 0: silence). Never waits for
+  // the device.
   void Set(std::uint32_t divisor, std::uint64_t atMicros);
+  // A tone may follow soon (a key was pressed): a stopped device starts again. Never waits.
+  void Wake();
 
-  // For a driver that writes a file: waits (at most `maxMicros`) until every change made so far is
-  // in the samples, so that the file ends with the program's last sounds. No wait otherwise.
-  void Drain(std::uint64_t maxMicros);
+  // At the program's end: a driver that writes a file gets every sound made so far, cut now with
+  // its fade, and is closed; within milliseconds. Nothing for any other device.
+  void Finish();
 
   // Called on the audio thread after each buffer is rendered; for the benchmarks.
   void SetObserver(std::function<void(const AudioBlock&)> observer);
 
  private:
-  static void Callback(void* self, Uint8* stream, int length);
+  static void Callback(void* self, Uint8* out, int length);
   void Fill(std::int16_t* out, std::size_t count);
+  SDL_AudioDeviceID OpenDevice(SDL_AudioSpec& obtained);
+  // The thread that stops a playing device while the speaker is silent; see sdl_audio.cpp.
+  void Manage();
+  // With mutex_ held: the speaker is about to sound; a stopped device starts.
+  void Rouse();
 
   const MicrosClock& clock_;
-  SDL_AudioDeviceID device_ = 0;
+  bool opened_ = false;      // a device was found at Open
   bool writesFile_ = false;  // SDL's disk (or dummy) driver: no clock of its own
+  std::string fileName_;     // the disk driver's file
+
+  std::mutex mutex_;  // the speaker, the observer and what follows
+  std::condition_variable wake_;
   Speaker speaker_{SpeakerConfig{}};
   std::function<void(const AudioBlock&)> observer_;
+  SDL_AudioDeviceID device_ = 0;
+  bool quiet_ = false;  // silent long enough: the device is to stop, or has
+  bool held_ = false;   // the manager holds the device's lock
+  bool stopping_ = false;
+  std::uint64_t silentSamples_ = 0;
+  std::thread manager_;
 };
 
 }  // namespace platform::sdl

@@ -17,6 +17,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
+#include "platform/sdl/lost_display.h"
 
 namespace platform::sdl {
 
@@ -29,10 +30,10 @@ constexpr std::uint64_t kFinalSleepMicros = 1500;
 // frame instead, so that presents take at most about a quarter of the time.
 constexpr std::uint64_t kMaxPresentShare = 4;
 constexpr std::uint64_t kMaxFramesBetweenPresents = 3;
+// The least room a present inside a Delay is given before the deadline.
+constexpr std::uint64_t kPresentRoomMicros = 3000;
 // A frame held back this many display frames is shown even if it makes a Delay overshoot.
 constexpr std::uint64_t kStarvedFrames = 4;
-// At exit, the longest wait for a file-writing audio driver to catch up with the program.
-constexpr std::uint64_t kDrainMicros = 5'000'000;
 // How late a Delay may end and still be made up by the next one, the speaker's changes in between
 // stamped with the time the program meant: so a slow present or a busy machine makes no tone
 // longer and moves none of the tones after it. A device that plays takes changes this far back at
@@ -67,22 +68,27 @@ SdlBackend::~SdlBackend() {
 
 bool SdlBackend::OpenDisplay() {
   if (videoOpen_) return true;
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's own surface, not one SDL keeps over a renderer of its choice: see sdl_window.cpp.
+  // Asking also spares SDL a trial GL context at start, which alone costs tens of milliseconds and
+  // megabytes. SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   if (!RealDisplay() || !window_.Open(options_.scale)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
+  EndAtOnceIfDisplayLost();
   SDL_StartTextInput();
   videoOpen_ = true;
   if (options_.fullScreen) window_.ToggleFullScreen();
-  if (!options_.mute) audio_.Open();  // a missing audio device leaves the game silent, nothing more
-  // The first present sets up the renderer's buffers and is many times slower than the others,
+  // The first present sets up the window's surface and is many times slower than the others,
   // and so is the first pass over the window's events: paid here, neither is charged to the first
   // Delay, and the present is not counted in the cost of presenting.
   window_.Show(Screen());
   PumpEvents();
+  // After the first frame, which does not wait for a sound server; a missing audio device leaves
+  // the game silent, nothing more.
+  if (!options_.mute) audio_.Open();
   // A second present, with a changed frame, gives the usual cost of one.
   Screen().dirty = true;
   const std::uint64_t start = clock_.Now();
@@ -184,13 +190,10 @@ void SdlBackend::WaitForKey() {
 void SdlBackend::Exit(int code) {
   if (exitHook_) code = std::exchange(exitHook_, nullptr)(code);
   std::fflush(nullptr);
-  // A file-writing audio driver is closed, so that its file is complete. A device that plays is
-  // left to the end of the process: closing one waits for its stream to drain (0.4 to 2 s with
-  // PulseAudio), and the program must end at once.
-  if (audio_.WritesFile()) {
-    audio_.Drain(kDrainMicros);
-    audio_.Close();
-  }
+  // A file-writing audio driver gets its last sounds. A device that plays is left to the end of
+  // the process: closing one waits for its stream to drain (0.4 to 2 s with PulseAudio), and the
+  // program must end at once.
+  audio_.Finish();
   window_.Close();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   std::_Exit(code);
@@ -203,14 +206,9 @@ void SdlBackend::Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
       break;
-    case SDL_RENDER_TARGETS_RESET:
-      window_.NoteRepaint();
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      window_.NoteDeviceReset();
-      break;
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT: {
+      audio_.Wake();
       const KeyAction action = encoder_.Encode(event);
       switch (action.kind) {
         case KeyAction::Kind::kKeys:
@@ -281,8 +279,9 @@ bool SdlBackend::PresentFits(std::uint64_t now, std::uint64_t deadline) {
   if (!FrameWaiting(now)) return true;
   if (KeysTaken() != keysTakenShown_) return true;
   if (now - waitingSinceMicros_ >= kStarvedFrames * window_.FramePeriodMicros()) return true;
-  // With room for a present half as slow again as they have lately been.
-  return deadline - now > presentCostMicros_ * 3 / 2 + kFinalSleepMicros;
+  // With room for a present half as slow again as they have lately been, and at least for the
+  // wait on the X server that ends every present, which a busy server stretches to milliseconds.
+  return deadline - now > std::max(presentCostMicros_ * 3 / 2, kPresentRoomMicros) + kFinalSleepMicros;
 }
 
 void SdlBackend::ShowFrame(bool force) {

@@ -1,34 +1,29 @@
-// The window, its renderer and the frame's texture, and how a frame is shown.
+// The window, its surface, and how a frame is shown.
 //
-// The renderer is created without vsync: a present that waited for the display would stall Delay
-// and ReadKey. Pacing to the display's rate is the backend's job. Scaling is by whole numbers with
-// nearest-pixel sampling, so every pixel of the frame is a sharp square of scale × scale.
+// No renderer: the frame is turned from palette indices into the surface's pixel format and scaled
+// by whole numbers by our own loop, into the window's surface (X11's shared-memory image), and
+// only the rectangles that changed are sent to the display. A renderer would upload and scale the
+// whole frame on every present, and on a machine without a GPU do it with a software rasteriser
+// that loads a large GL stack: the star field then costs a third of a core instead of almost
+// nothing. Where the video driver has no surface of its own (Wayland), SDL provides one over a
+// renderer, and the same code runs.
 #include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/sdl/letterbox.h"
 
 namespace platform::sdl {
 
-namespace {
-
-std::uint32_t Argb(Rgb c) {
-  return 0xFF000000u | static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
-}
-
-}  // namespace
-
 Window::~Window() { Close(); }
 
 void Window::Close() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
+  shownSurface_ = nullptr;
 }
 
 bool Window::Open(int askedScale) {
@@ -52,25 +47,12 @@ bool Window::Open(int askedScale) {
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
   }
-
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr || !CreateTexture()) {
+  if (SDL_GetWindowSurface(window_) == nullptr) {
     Close();
     return false;
   }
   UpdateFramePeriod();
   repaint_ = true;
-  return true;
-}
-
-bool Window::CreateTexture() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kScreenWidth, kScreenHeight);
-  if (texture_ == nullptr) return false;
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  textureStale_ = true;
   return true;
 }
 
@@ -84,44 +66,84 @@ void Window::UpdateFramePeriod() {
 }
 
 bool Window::NeedsShowing(const Framebuffer& frame) const {
-  return frame.dirty || repaint_ || textureStale_ || frame.backgroundColor != shownBackground_;
+  return frame.dirty || repaint_ || frame.backgroundColor != shownBackground_;
 }
 
-void Window::NoteDeviceReset() {
-  CreateTexture();
-  repaint_ = true;
-}
-
-void Window::Upload(const Framebuffer& frame) {
-  std::array<std::uint32_t, 16> colors{};
-  for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = Argb(kPalette[i]);
-  // Colour 0 is whatever SetBkColor last chose; the frame itself keeps index 0.
-  colors[0] = Argb(kPalette[static_cast<std::size_t>(frame.backgroundColor & 15)]);
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  const std::uint8_t* source = frame.pixels.data();
-  for (int y = 0; y < kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = colors[*source++ & 15];
+void Window::Paint(SDL_Surface* surface, const Region& region, const Framebuffer& frame) {
+  const FrameRect fit = FitFrame(surface->w, surface->h);
+  std::array<Uint32, 16> colors{};
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    // Colour 0 is whatever SetBkColor last chose; the frame itself keeps index 0.
+    const Rgb c = kPalette[i == 0 ? static_cast<std::size_t>(frame.backgroundColor & 15) : i];
+    colors[i] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
   }
-  SDL_UnlockTexture(texture_);
-  shownBackground_ = frame.backgroundColor;
-  textureStale_ = false;
+  const int bytes = surface->format->BytesPerPixel;
+  auto* base = static_cast<std::uint8_t*>(surface->pixels);
+  // A window smaller than the frame shows it at scale 1, cut at the surface's edges.
+  const int x0 = std::max(region.x, -fit.x / fit.scale);
+  const int x1 = std::min(region.x + region.width, (surface->w - fit.x) / fit.scale);
+  const int y0 = std::max(region.y, -fit.y / fit.scale);
+  const int y1 = std::min(region.y + region.height, (surface->h - fit.y) / fit.scale);
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::size_t rowBytes = static_cast<std::size_t>((x1 - x0) * fit.scale * bytes);
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* first = base + static_cast<std::ptrdiff_t>(fit.y + y * fit.scale) * surface->pitch +
+                          static_cast<std::ptrdiff_t>(fit.x + x0 * fit.scale) * bytes;
+    const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y * kScreenWidth + x0)];
+    if (bytes == 4) {
+      auto* out = reinterpret_cast<Uint32*>(first);
+      for (int x = x0; x < x1; ++x) {
+        const Uint32 color = colors[*source++ & 15];
+        for (int i = 0; i < fit.scale; ++i) *out++ = color;
+      }
+    } else {
+      std::uint8_t* out = first;
+      for (int x = x0; x < x1; ++x) {
+        const Uint32 color = colors[*source++ & 15];
+        for (int i = 0; i < fit.scale; ++i, out += bytes) {
+          // The mapped value's low bytes, in the order the surface stores them.
+          for (int b = 0; b < bytes; ++b) {
+            const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * b : 8 * (bytes - 1 - b);
+            out[b] = static_cast<std::uint8_t>(color >> shift);
+          }
+        }
+      }
+    }
+    for (int i = 1; i < fit.scale; ++i) std::memcpy(first + static_cast<std::ptrdiff_t>(i) * surface->pitch, first, rowBytes);
+  }
 }
 
 void Window::Show(Framebuffer& frame) {
-  if (renderer_ == nullptr) return;
-  if (frame.dirty || textureStale_ || frame.backgroundColor != shownBackground_) Upload(frame);
+  if (window_ == nullptr) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const bool newSurface = surface != shownSurface_ || surface->w != shownSurfaceWidth_ ||
+                          surface->h != shownSurfaceHeight_;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (repaint_ || newSurface || frame.backgroundColor != shownBackground_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    Paint(surface, Region{0, 0, kScreenWidth, kScreenHeight}, frame);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const std::vector<Region> changed = ChangedRegions(frame.pixels, *shown_);
+    std::vector<SDL_Rect> rects;
+    rects.reserve(changed.size());
+    const FrameRect fit = FitFrame(surface->w, surface->h);
+    for (const Region& region : changed) {
+      Paint(surface, region, frame);
+      rects.push_back(SDL_Rect{fit.x + region.x * fit.scale, fit.y + region.y * fit.scale,
+                               region.width * fit.scale, region.height * fit.scale});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+  *shown_ = frame.pixels;
+  shownBackground_ = frame.backgroundColor;
+  shownSurface_ = surface;
+  shownSurfaceWidth_ = surface->w;
+  shownSurfaceHeight_ = surface->h;
   frame.dirty = false;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const FrameRect fit = FitFrame(width, height);
-  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
   repaint_ = false;
 }
 

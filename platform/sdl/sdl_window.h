@@ -1,13 +1,14 @@
-// The game's window: the 640 × 480 frame of palette indices turned into colours, copied into a
-// streaming texture and drawn at a whole-number scale, centred on black.
+// The game's window: the 640 × 480 frame of palette indices turned into colours straight into the
+// window's own surface at a whole-number scale, centred on black, only the parts that changed.
 #pragma once
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/framebuffer.h"
+#include "platform/sdl/changed_regions.h"
 
 namespace platform::sdl {
 
@@ -19,21 +20,18 @@ class Window {
   ~Window();
 
   // Creates the window at `scale` × 640 × 480, or with 0 at the largest whole scale that fits the
-  // desktop's usable area, with a renderer (accelerated if there is one, else software) and the
-  // frame's texture.
+  // desktop's usable area.
   bool Open(int scale = 0);
   bool IsOpen() const { return window_ != nullptr; }
   void Close();
 
-  // Whether a repaint would show something new: the frame changed, its background colour changed,
-  // or the window lost its contents (exposed, resized, restored, toggled).
+  // Whether a repaint would show something new: the frame was drawn on, its background colour
+  // changed, or the window lost its contents (exposed, resized, restored, toggled).
   bool NeedsShowing(const Framebuffer& frame) const;
-  // Draws the frame and presents it; the frame's `dirty` flag is cleared.
+  // Shows what changed of the frame since the last time; the frame's `dirty` flag is cleared.
   void Show(Framebuffer& frame);
 
   void NoteRepaint() { repaint_ = true; }
-  // The renderer lost its textures (a device reset): make a new one.
-  void NoteDeviceReset();
   void ToggleFullScreen();
 
   // The display's frame period, 60 Hz when the display does not say.
@@ -42,15 +40,18 @@ class Window {
   void UpdateFramePeriod();
 
  private:
-  bool CreateTexture();
-  void Upload(const Framebuffer& frame);
+  // Writes `region` of the frame into the surface at the letterbox's place and scale.
+  void Paint(SDL_Surface* surface, const Region& region, const Framebuffer& frame);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool repaint_ = true;
-  bool textureStale_ = true;
+  // What the window shows: the frame's indices and background colour at the last present, and
+  // the surface they went to (a new surface after a resize holds nothing yet).
+  std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
   int shownBackground_ = -1;
+  const SDL_Surface* shownSurface_ = nullptr;
+  int shownSurfaceWidth_ = 0;
+  int shownSurfaceHeight_ = 0;
   std::uint64_t framePeriodMicros_ = 16667;
   int windowedWidth_ = 0;  // the size to come back to from full screen
   int windowedHeight_ = 0;

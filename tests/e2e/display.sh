@@ -3,7 +3,9 @@
 #   start_display DIR    Xvfb on a free display (Xvfb picks it and names it on fd 3), 1600 x 1200
 #                        at 24 bits, with the openbox window manager; sets DISPLAY. Logs in DIR.
 #                        False, with the reason on stderr, when either is not up within 10 s.
-#   stop_started         stops everything started here, by process id (started_pids).
+#   stop_started         stops everything started here, by process id (started_pids): each one's
+#                        process group where it leads one (a script with set -m), so that what it
+#                        started in turn (a soak's jobs, valgrind's game) ends as well.
 # E2E must name the korvanel-e2e program, which waits for the server and the window manager.
 started_pids=()
 
@@ -34,7 +36,7 @@ start_display() {
 stop_started() {
   local pid
   for pid in "${started_pids[@]}"; do
-    kill -TERM "$pid" 2>/dev/null
+    kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null
   done
   for pid in "${started_pids[@]}"; do
     wait "$pid" 2>/dev/null

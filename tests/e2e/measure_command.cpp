@@ -10,6 +10,7 @@
 // sample needs the program's own clock: that is bench-sdl_sound_latency's.
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -55,11 +56,20 @@ long PeakKilobytes(pid_t pid) {
   return -1;
 }
 
-double CpuShare(GameWindow& game, int seconds) {
+// The game's share of a core over `seconds`, and with `server` (a sound server's process id, 0 for
+// none) the server's share over the same stretch after the text.
+std::string CpuShare(GameWindow& game, int seconds, pid_t server) {
   const double before = CpuSeconds(game.Game().Pid());
+  const double serverBefore = server != 0 ? CpuSeconds(server) : 0;
   const Clock::time_point start = Clock::now();
   SleepMillis(seconds * 1000);
-  return 100.0 * (CpuSeconds(game.Game().Pid()) - before) / (MillisSince(start) / 1000.0);
+  const double elapsed = MillisSince(start) / 1000.0;
+  std::ostringstream text;
+  text.precision(2);
+  text << std::fixed << 100.0 * (CpuSeconds(game.Game().Pid()) - before) / elapsed << " % of a core over "
+       << seconds << " s";
+  if (server != 0) text << ", the sound server " << 100.0 * (CpuSeconds(server) - serverBefore) / elapsed << " %";
+  return text.str();
 }
 
 std::string Percentiles(std::vector<double> values, const char* unit) {
@@ -143,15 +153,27 @@ int MeasureCommand(const Arguments& arguments) {
   report.Pass("start to first frame", figure);
 
   const int seconds = std::stoi(arguments.Or("seconds", "10"));
-  std::ostringstream cpu;
-  cpu.precision(2);
-  cpu << std::fixed << CpuShare(game, seconds) << " % of a core over " << seconds << " s";
-  report.Pass("CPU during the star field", cpu.str());
+  const pid_t server = static_cast<pid_t>(std::stol(arguments.Or("server", "0")));
+  // The welcome screen's fanfares and words are over after about 10 s; the stars go on.
+  SleepMillis(std::stoi(arguments.Or("skip", "0")));
+  report.Pass("CPU during the star field", CpuShare(game, seconds, server));
 
   if (!StepRunner(game, options, report).Run(steps)) return 1;
-  cpu.str("");
-  cpu << CpuShare(game, 2 * seconds) << " % of a core over " << 2 * seconds << " s (goal <= 0.5 %)";
-  report.Pass("CPU while blocked in ReadKey", cpu.str());
+  const std::string after = arguments.Or("after", "blocked in ReadKey");
+  report.Pass("CPU " + after, CpuShare(game, 2 * seconds, server));
+  if (arguments.Or("key-to-frame", "yes") == "no") {
+    report.Pass("peak memory", "VmHWM " + std::to_string(PeakKilobytes(game.Game().Pid()) / 1024) + " MB");
+    // Ended as a user ends it (the window closed) or as a session's end does (SIGTERM).
+    const bool term = arguments.Or("end", "close") == "term";
+    const Clock::time_point closed = Clock::now();
+    const bool asked = term ? kill(game.Game().Pid(), SIGTERM) == 0 : x.RequestClose(game.Id());
+    if (!asked || !game.Game().Wait(10000)) return Stop(report, "end", "the game did not end");
+    std::ostringstream took;
+    took.precision(1);
+    took << std::fixed << MillisSince(closed) << " ms";
+    report.Pass(term ? "SIGTERM to the end of the process" : "window closed to the end of the process", took.str());
+    return report.Failures() == 0 ? 0 : 1;
+  }
 
   // Key to frame: 'a' echoes a character, Backspace takes it away again, so the cell changes with
   // every key. Keys come at uneven times, never in step with any frame pacing.

@@ -18,6 +18,7 @@ struct ActionForm {
 constexpr ActionForm kActions[] = {
     {"check", 1, 100},    {"stars", 0, 0},    {"victory", 0, 0},  {"exit", 1, 1},    {"close", 0, 0}, {"resize", 2, 2},
     {"fullscreen", 0, 0}, {"windowed", 0, 0}, {"minimise", 0, 0}, {"restore", 0, 0}, {"play", 0, 0},  {"pause", 1, 1},
+    {"lose-display", 0, 0},
 };
 
 bool IsNumber(const std::string& text) {

@@ -27,6 +27,8 @@ struct Step {
 //   #@ victory          waits until the victory animation's figures show
 //   #@ exit CODE        the game must end by itself with CODE
 //   #@ close            closes the window; the game must end at once with code 0
+//   #@ lose-display     the server drops the game's connection; the game must end within 1 s,
+//                       exit code 1, with one line on standard error
 //   #@ resize W H       resizes the window to W × H
 //   #@ fullscreen       Alt+Enter; the window must fill the screen
 //   #@ windowed         Alt+Enter again; the window must come back to its size before

@@ -2,6 +2,7 @@
 // an unknown state, and the checks after it are reported as not reached.
 #include "tests/e2e/scenario_runner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -23,12 +24,23 @@ constexpr int kVictoryMs = 10000;
 constexpr Pixel kStar{0xAA, 0xAA, 0xAA};  // light grey, the star field's colour
 // The band above the game-over panel, where the victory animation's top figure walks.
 constexpr Region kTopFigureBand{0, 0, 639, 130};
+// How soon the game must end once its display is gone, and how it must say so.
+constexpr int kLostDisplayBoundMs = 1000;
+constexpr int kLostDisplayExitCode = 1;
 
 // The name a "#@ check" step gives: its words.
 std::string CheckName(const Step& step) {
   std::string name;
   for (const std::string& word : step.args) name += (name.empty() ? "" : " ") + word;
   return name;
+}
+
+std::string GameLogPath(const ScenarioOptions& options) { return options.outDir + "/game.log"; }
+
+std::uintmax_t SizeOf(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
 }
 
 }  // namespace
@@ -63,7 +75,7 @@ void RunScenario(const ScenarioOptions& options, Report& report) {
   }
   std::vector<std::string> argv = options.wrapper;
   argv.push_back(options.gamePath);
-  GameWindow game(x, argv, options.environment, options.outDir + "/game.log");
+  GameWindow game(x, argv, options.environment, GameLogPath(options));
   std::string why;
   if (!game.Appear(options.appearTimeoutMs, why)) {
     report.Fail("window shows", why);
@@ -210,6 +222,38 @@ bool StepRunner::Close() {
   return true;
 }
 
+bool StepRunner::LoseDisplay() {
+  const std::string logPath = GameLogPath(options_);
+  const std::uintmax_t logBefore = SizeOf(logPath);
+  const Clock::time_point cut = Clock::now();
+  if (!game_.X().CutConnection(game_.Id())) {
+    why_ = "the server would not drop the game's connection";
+    return false;
+  }
+  const auto code = game_.Game().Wait(options_.exitTimeoutMs);
+  const double ms = std::chrono::duration<double, std::milli>(game_.Game().EndedAt() - cut).count();
+  if (!code) {
+    why_ = "the game still runs " + std::to_string(options_.exitTimeoutMs / 1000) + " s after losing its display";
+    game_.Game().Kill();
+    return false;
+  }
+  std::string said = ReadTextFile(logPath).substr(static_cast<std::size_t>(logBefore));
+  const bool oneLine = !said.empty() && said.find('\n') == said.size() - 1;
+  if (!said.empty() && said.back() == '\n') said.pop_back();
+  std::ostringstream took;
+  took.precision(1);
+  took << std::fixed << ms << " ms";
+  if (*code != kLostDisplayExitCode || ms > kLostDisplayBoundMs || !oneLine) {
+    why_ = "display lost: exit code " + std::to_string(*code) + " after " + took.str() + ", said \"" +
+           said.substr(0, 300) + "\" (wanted exit code " + std::to_string(kLostDisplayExitCode) + " within " +
+           std::to_string(kLostDisplayBoundMs) + " ms and one line)";
+    return false;
+  }
+  checkDetail_ = "exit code " + std::to_string(*code) + ", " + took.str() + " after the connection was cut: \"" +
+                 said + "\"";
+  return true;
+}
+
 bool StepRunner::WindowTo(const std::string& what, const std::function<bool(const WindowState&)>& accept) {
   if (game_.WaitForState(accept, kWindowStateMs)) return true;
   const auto state = game_.State();
@@ -242,9 +286,10 @@ bool StepRunner::Action(const Step& step) {
   }
   if (name == "exit") return Exit(arg(0));
   if (name == "close") return Close();
+  if (name == "lose-display") return LoseDisplay();
   if (name == "victory") {
     WaitOptions wait;
-    wait.timeoutMs = kVictoryMs;
+    wait.timeoutMs = std::max(kVictoryMs, options_.shotTimeoutMs);  // a game under valgrind is slow to get there
     wait.stable = false;
     const FrameWait seen = game_.WaitFor(
         [](const Image& frame) {

@@ -49,6 +49,7 @@ class StepRunner {
   bool Action(const Step& step);
   bool Exit(int expected);
   bool Close();
+  bool LoseDisplay();
   bool WindowTo(const std::string& what, const std::function<bool(const WindowState&)>& accept);
   void WaitFor(const platform::headless::Timing& timing);
   void EndCheck();

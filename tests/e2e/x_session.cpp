@@ -192,4 +192,8 @@ bool XSession::RequestClose(Window window) {
   return Checked(display_, [&] { XSendEvent(display_, window, False, NoEventMask, &event); });
 }
 
+bool XSession::CutConnection(Window window) {
+  return Checked(display_, [&] { XKillClient(display_, window); });
+}
+
 }  // namespace e2e

@@ -41,6 +41,9 @@ class XSession {
   std::optional<WindowState> State(Window window);
   // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
   bool RequestClose(Window window);
+  // Makes the server close the connection of the client that owns the window, as a dropped remote
+  // session or `xdotool windowkill` does; the display stays up for everyone else.
+  bool CutConnection(Window window);
   // Whether a window manager runs (it names itself on the root window).
   bool WindowManagerRuns();
   // Gives the window the keyboard focus unless it has it: keys typed through XTest go to it.

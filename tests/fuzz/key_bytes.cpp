@@ -1,6 +1,7 @@
 // Bytes to key script and back: see key_bytes.h for the language.
 #include "tests/fuzz/key_bytes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -48,19 +49,37 @@ std::string CharacterToken(std::uint8_t code) {
   return "<#" + std::to_string(code) + ">";
 }
 
-// A key script being written: timing lines wait for the key command they belong to.
+// A key script being written: the timing waits for the key command it belongs to. As in a script,
+// `at` replaces the waits before it and waits after it add up. An `at` before the time the script
+// has already reached (which a script may not name) is written as that time: due at once, as
+// the run would have it.
 class ScriptWriter {
  public:
   void Key(std::string token) { keys_ += token; }
-  void Time(std::string line) {
+  void Wait(std::uint64_t ms) {
     EndCommand();
-    timing_ += line;
+    timed_ = true;
+    afterMs_ += ms;
+  }
+  void At(std::uint64_t ms) {
+    EndCommand();
+    timed_ = true;
+    absolute_ = true;
+    atMs_ = ms;
+    afterMs_ = 0;
   }
   void EndCommand() {
     if (keys_.empty()) return;
-    text_ += timing_ + "key " + keys_ + "\n";
-    timing_.clear();
+    if (absolute_) {
+      atMs_ = std::max(atMs_, earliestMs_);
+      text_ += "at " + std::to_string(atMs_) + "\n";
+    }
+    if (timed_ && (afterMs_ > 0 || !absolute_)) text_ += "wait " + std::to_string(afterMs_) + "\n";
+    earliestMs_ = (absolute_ ? atMs_ : earliestMs_) + afterMs_;
+    text_ += "key " + keys_ + "\n";
     keys_.clear();
+    timed_ = absolute_ = false;
+    atMs_ = afterMs_ = 0;
   }
   std::string Finish() {
     EndCommand();
@@ -69,8 +88,12 @@ class ScriptWriter {
 
  private:
   std::string text_;
-  std::string timing_;
   std::string keys_;
+  bool timed_ = false;
+  bool absolute_ = false;
+  std::uint64_t atMs_ = 0;
+  std::uint64_t afterMs_ = 0;
+  std::uint64_t earliestMs_ = 0;  // of the latest key command
 };
 
 void AddWaits(std::vector<std::uint8_t>& bytes, std::uint64_t ms) {
@@ -129,7 +152,11 @@ std::string ScriptFromBytes(const std::uint8_t* bytes, std::size_t size) {
     } else if (b == kWait || b == kAt) {
       if (!hasArgument) break;
       const std::uint64_t t = bytes[++i];
-      script.Time(b == kWait ? "wait " + std::to_string(t * t) + "\n" : "at " + std::to_string(10 * t * t) + "\n");
+      if (b == kWait) {
+        script.Wait(t * t);
+      } else {
+        script.At(10 * t * t);
+      }
     } else if (b == kSpecial) {
       if (!hasArgument) break;
       const Special& special = kSpecials[bytes[++i] % kSpecials.size()];

@@ -7,7 +7,8 @@
 //   10                        ends the current key command; the next one is untimed (it happens
 //                             at the program's next wait for a key)
 //   11 t                      ends it; the next one happens t² ms after the previous one
-//   12 t                      ends it; the next one happens when the clock reaches 10·t² ms
+//   12 t                      ends it; the next one happens when the clock reaches 10·t² ms (at
+//                             once if the commands before it are due later than that)
 //   0 s                       the special key s mod 26: the 22 function, cursor and editing keys,
 //                             Ctrl+Break, or the characters 10, 11 and 12
 // Every key of one command is typed at once, so a long command overflows the typeahead buffer.

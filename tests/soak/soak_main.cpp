@@ -4,7 +4,10 @@
 // exactly the lines the stream was written to play. Prints the figures at the end; exit code 1
 // after any fault.
 //
-//   korvanel-soak [--games N] [--seed S] [--jobs J]
+//   korvanel-soak [--games N] [--seed S] [--jobs J] [--plant-leak]
+//
+// --plant-leak is for the soak's own test: each job loses one allocation, which the sanitizer
+// build's leak check must report.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,7 +56,11 @@ struct Settings {
   long games = 10000;
   std::uint64_t seed = 1;
   int jobs = 1;
+  bool plantLeak = false;
 };
+
+// Written and then forgotten, so that nothing refers to the allocation any more.
+int* volatile plantedLeak = nullptr;
 
 // The games of the whole soak in order, each size with each type of play in turn, cut into runs of
 // one to four games; run r takes its own random stream, so the split over jobs changes nothing.
@@ -124,6 +131,10 @@ std::vector<std::string> Check(const soak::RunPlan& plan, const reliability::Wat
 }
 
 Figures Soak(const Settings& settings, int job) {
+  if (settings.plantLeak) {
+    plantedLeak = new int[256];
+    plantedLeak = nullptr;
+  }
   Figures figures;
   const auto runs = PlanRuns(settings);
   bool shown = false;
@@ -167,9 +178,13 @@ Figures Soak(const Settings& settings, int job) {
 }
 
 // The jobs run as child processes (the game and its platform are single-threaded by design) and
-// hand their figures back through a pipe.
+// hand their figures back through a pipe. A job ends through exit, not _exit, so that the
+// sanitizer build's leak check, which runs at exit, looks at its games too; a leak it reports
+// ends the job with a non-zero code. Output is flushed before the fork, so no job writes the
+// parent's again.
 Figures SoakInJobs(const Settings& settings) {
   if (settings.jobs == 1) return Soak(settings, 0);
+  std::fflush(nullptr);
   std::vector<std::pair<pid_t, int>> children;
   for (int job = 0; job < settings.jobs; ++job) {
     int fds[2];
@@ -180,7 +195,8 @@ Figures SoakInJobs(const Settings& settings) {
       close(fds[0]);
       const Figures figures = Soak(settings, job);
       const bool written = write(fds[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-      _exit(written ? 0 : 1);
+      close(fds[1]);
+      std::exit(written ? 0 : 1);
     }
     close(fds[1]);
     children.emplace_back(pid, fds[0]);
@@ -206,6 +222,10 @@ Settings Parse(int argc, char** argv) {
   Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--plant-leak") {
+      settings.plantLeak = true;
+      continue;
+    }
     if (i + 1 == argc) throw std::invalid_argument(arg + " wants a value");
     const std::string value = argv[++i];
     if (arg == "--games") {

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# What the real window costs the machine, this tree beside another (by default the tree before the
+# window surface and the quick exit), each figure measured for both in the same run, one after the
+# other on the same Xvfb: CPU of the welcome star field, of the victory animation and blocked in
+# ReadKey; start to first frame; peak memory; the end of the process after the window is closed or
+# SIGTERM is sent during the victory animation with SDL's disk audio driver; and, with PulseAudio on
+# a null sink (started here), the game's and the server's CPU blocked in ReadKey.
+#
+#   bench/light_figures.sh [BUILD [BASE]]   BUILD defaults to build (built by scripts/setup --test),
+#                                          BASE to 802808d; BASE's tree is built under
+#                                          BUILD/light-figures/base.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
+
+build=${1:-build}
+base=${2:-802808d}
+E2E=$build/korvanel-e2e
+for file in "$E2E" "$build/korvanel" "$build/korvanel-headless"; do
+  if [ ! -x "$file" ]; then
+    echo "light_figures: $file is not built (scripts/setup --test)" >&2
+    exit 1
+  fi
+done
+out=$(cd "$build" && pwd)/light-figures
+mkdir -p "$out"
+rm -rf "${out:?}/runs"
+
+# The other tree, built once per commit.
+src=$out/base-$base
+if [ ! -x "$src/build/korvanel" ]; then
+  rm -rf "$src"
+  mkdir -p "$src"
+  git archive "$base" | tar -x -C "$src" || exit 1
+  cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+  cmake --build "$src/build" -j "$(nproc)" --target korvanel korvanel-headless >/dev/null || exit 1
+fi
+
+# shellcheck source=tests/e2e/display.sh
+source tests/e2e/display.sh
+trap stop_started EXIT
+trap 'exit 130' INT TERM HUP
+start_display "$out/runs" || exit 1
+
+# measure NAME TREE ARGS...: korvanel-e2e measure (this tree's driver for both games) on TREE's
+# game; the figures go to standard output, one "ok" line each.
+measure() {
+  local name=$1 tree=$2
+  shift 2
+  echo "-- $name: $tree"
+  local game=$build
+  [ "$tree" = "$base" ] && game=$src/build
+  timeout 600 "$E2E" measure --lane "$tree" --game "$game/korvanel" --headless "$game/korvanel-headless" \
+    --out "$out/runs/$tree/${name// /-}" "$@" | grep -v '^ok   .*: \(check\|setup\|name\)'
+}
+
+both() {
+  local name=$1
+  shift
+  for tree in "$base" this; do measure "$name" "$tree" "$@"; done
+}
+
+both "welcome and blocked in ReadKey, no audio device" --setup tests/e2e/measure_setup.keys --skip 12000 \
+  --env SDL_AUDIODRIVER=no-such-driver
+both "victory animation, no audio device" --setup bench/victory_setup.keys --after "in the victory animation" \
+  --key-to-frame no --env SDL_AUDIODRIVER=no-such-driver
+for end in close term; do
+  for tree in "$base" this; do
+    measure "victory animation, disk audio, $end" "$tree" --setup bench/victory_setup.keys --seconds 1 \
+      --after "in the victory animation" --key-to-frame no --end "$end" --env SDL_AUDIODRIVER=disk \
+      --env "SDL_DISKAUDIOFILE=$out/runs/$tree-$end.raw"
+  done
+done
+
+# PulseAudio of our own on a null sink; its CPU with no client first.
+if command -v pulseaudio >/dev/null; then
+  mkdir -p "$out/runs/pulse"
+  XDG_RUNTIME_DIR=$out/runs/pulse HOME=$out/runs/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no --load="module-null-sink sink_name=null" \
+    --load="module-native-protocol-unix socket=$out/runs/pulse/native auth-anonymous=1" >"$out/runs/pulse/log" 2>&1 &
+  started_pids+=($!)
+  server=$!
+  for _ in $(seq 50); do
+    [ -S "$out/runs/pulse/native" ] && break
+    sleep 0.1
+  done
+  ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
+  before=$(ticks)
+  sleep 10
+  echo "-- PulseAudio with no client: $(awk -v t=$(($(ticks) - before)) -v hz="$(getconf CLK_TCK)" \
+    'BEGIN {printf "%.2f %% of a core over 10 s", 100 * t / hz / 10}')"
+  export PULSE_SERVER=unix:$out/runs/pulse/native
+  both "welcome and blocked in ReadKey, PulseAudio null sink" --setup tests/e2e/measure_setup.keys --skip 12000 \
+    --server "$server" --env SDL_AUDIODRIVER=pulseaudio
+fi
+echo "-- on Xvfb 1600x1200x24 with openbox, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,0 +1,162 @@
+// The fuzz targets' checks of the runner's input handling.
+#include "tests/fuzz/input_checks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "platform/crt.h"
+#include "platform/framebuffer.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/runner.h"
+#include "platform/headless/quote.h"
+#include "platform/headless/script.h"
+
+namespace reliability {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace headless = platform::headless;
+
+// A message may quote a path and a short excerpt: lines far longer copy their input.
+constexpr std::size_t kLongestMessageLine = 400;
+
+// A path given on the fuzzer's command line, moved under the sandbox: its blank, "." and ".."
+// components dropped, so that it cannot climb out. A path of none of those names the sandbox. The
+// empty name stays, and "-" where it stands for standard input.
+std::string Sandboxed(const std::string& path, const fs::path& sandbox, bool dashIsInput) {
+  if (path.empty() || (dashIsInput && path == "-")) return path;
+  fs::path inside = sandbox;
+  std::istringstream parts(path);
+  for (std::string part; std::getline(parts, part, '/');) {
+    if (!part.empty() && part != "." && part != "..") inside /= part;
+  }
+  return inside.string();
+}
+
+// Draws, sounds and waits a little between keys, three times: enough to take shots of changing
+// frames and to log tones, and short whatever the script says.
+void SmallProgram() {
+  for (int i = 0; i < 3; ++i) {
+    platform::Screen().Set(10 * i, 10 * i, 4 + i);
+    Sound(400 + 100 * i);
+    Delay(20);
+    NoSound();
+    ReadKey();
+  }
+}
+
+bool IsPng(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  char magic[8] = {};
+  return file.read(magic, sizeof magic) && std::string(magic, sizeof magic) == "\x89PNG\r\n\x1a\n";
+}
+
+}  // namespace
+
+std::string MessageFault(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > kLongestMessageLine) return "a message line of " + std::to_string(line.size()) + " bytes";
+    const auto raw = std::find_if(line.begin(), line.end(), [](char c) { return c < 0x20 || c >= 0x7F; });
+    if (raw != line.end()) {
+      return "a raw byte " + std::to_string(static_cast<unsigned char>(*raw)) + " in the message " +
+             headless::Excerpt(line, 120);
+    }
+  }
+  return "";
+}
+
+std::string ScriptFaults(const std::string& text) {
+  std::vector<headless::ScriptCommand> commands;
+  try {
+    commands = headless::ParseScript(text);
+  } catch (const std::invalid_argument& e) {
+    const std::string message = e.what();
+    int line = 0;
+    std::size_t digits = 0;
+    if (message.rfind("line ", 0) == 0) line = std::stoi(message.substr(5), &digits);
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    if (digits == 0 || message.compare(5 + digits, 2, ": ") != 0 || line < 1 || line > lines) {
+      return "a refusal that names no line of the script: " + headless::Excerpt(message, 120);
+    }
+    return MessageFault(message);
+  } catch (const std::exception& e) {
+    return std::string("ParseScript threw something else than std::invalid_argument: ") + e.what();
+  }
+  std::unordered_set<std::string> shots;
+  int lastLine = 0;
+  std::uint64_t lastEarliest = 0;
+  for (const headless::ScriptCommand& c : commands) {
+    const std::string where = "line " + std::to_string(c.line) + ": ";
+    if (c.line <= lastLine) return where + "commands out of the order of their lines";
+    if (c.earliestMs < lastEarliest) return where + "a command due before the one above it";
+    if (c.kind == headless::ScriptCommand::Kind::Keys && c.keys.empty()) return where + "a key command without keys";
+    if (c.kind == headless::ScriptCommand::Kind::Shot && (c.shotName.empty() || !shots.insert(c.shotName).second)) {
+      return where + "a shot without a name of its own";
+    }
+    lastLine = c.line;
+    lastEarliest = c.earliestMs;
+  }
+  return "";
+}
+
+CommandLine CommandLineFromBytes(const std::uint8_t* bytes, std::size_t size, const fs::path& sandbox) {
+  CommandLine line;
+  if (size == 0) return line;
+  const std::string data(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+  std::vector<std::string> raw;
+  std::size_t start = 0;
+  for (int count = bytes[0] % 10; count > 0; --count) {
+    const std::size_t end = data.find('\0', start);
+    if (end == std::string::npos) break;
+    raw.push_back(data.substr(start, end - start));
+    start = end + 1;
+  }
+  line.input = data.substr(start);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const std::string& arg = raw[i];
+    const bool takesValue = arg == "--start" || arg == "--time-limit";
+    const bool takesPath = arg == "--shots" || arg == "--final" || arg == "--tones";
+    line.args.push_back(arg);
+    if ((takesValue || takesPath) && i + 1 < raw.size()) {
+      const std::string value = takesPath ? Sandboxed(raw[++i], sandbox, false) : raw[++i];
+      line.args.push_back(value);
+      if (arg == "--final") line.finalPng = value;
+      if (arg == "--tones") line.tonesFile = value;
+    } else if (!arg.starts_with("-") || arg == "-") {
+      line.args.back() = Sandboxed(arg, sandbox, true);  // the script's name
+    }
+  }
+  return line;
+}
+
+std::string CommandLineFaults(const CommandLine& line, const fs::path& sandbox) {
+  std::istringstream in(line.input);
+  std::ostringstream err;
+  const int code = headless::RunnerMain(line.args, SmallProgram, in, err);
+  const std::string messages = err.str();
+  const auto with = [&](const std::string& fault) { return fault + "; exit code " + std::to_string(code) + "; said:\n" +
+                                                           headless::Excerpt(messages, 2000); };
+  const bool ranWell = code == 0 || code == headless::kScriptRanOut || code == headless::kTimeLimit;
+  if (!ranWell && code != headless::kUsageError && code != headless::kOutputError) return with("an exit code of none of ours");
+  if (const std::string fault = MessageFault(messages); !fault.empty()) return with(fault);
+  if (ranWell && line.finalPng && !IsPng(*line.finalPng)) return with("no PNG at --final after a run that ended well");
+  if (ranWell && line.tonesFile && !fs::is_regular_file(*line.tonesFile)) return with("no tone log after a run that ended well");
+  // The runner's temporary files are named ".NAME.PID-N".
+  const std::string temporary = "." + std::to_string(getpid()) + "-";
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(sandbox, error); !error && entry != fs::end(entry);
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.starts_with(".") && name.find(temporary) != std::string::npos) return with("a temporary file left: " + name);
+  }
+  return "";
+}
+
+}  // namespace reliability
