@@ -243,6 +243,14 @@ TEST_F(Replay, ARecordingCutAtALineReplaysUpToThereAndSaysSo) {
   EXPECT_NE(err_.find("without an `end`, where the game goes on: replayed up to there"), std::string::npos) << err_;
 }
 
+// Ctrl+Break at a prompt ends the game with 255: recorded as it came, and replayed to the same end.
+TEST_F(Replay, CtrlBreakIsRecordedAndEndsTheReplayAsItEndedTheGame) {
+  const Recorded recorded = RecordScript("wait 100\nkey 1 1\nkey <Break>\n");
+  ASSERT_EQ(recorded.run.exitCode, 255);
+  EXPECT_TRUE(std::regex_search(recorded.text, std::regex("\nbreak (\\d+) [0-9.]+\nend \\d+ 255\n$"))) << recorded.text;
+  EXPECT_EQ(RunReplay(recorded.text), 255) << err_;
+}
+
 // A full disk: every write fails, the game plays on to its end, and the end says so.
 TEST(Recording, ADiskThatFillsLeavesTheGameGoingAndEndsWithAnError) {
   std::string error;

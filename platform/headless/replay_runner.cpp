@@ -27,8 +27,10 @@ constexpr const char* kUsage =
 
 class ReplayBackend final : public Backend {
  public:
-  ReplayBackend(recording::Recording recorded, bool keepShots)
-      : cursor_(std::move(recorded)), keepShots_(keepShots) {}
+  // With `shotsDir`, the frame at each wait for a key is written there as it is shown, so that a
+  // long recording costs no memory for its pictures.
+  ReplayBackend(recording::Recording recorded, std::string shotsDir)
+      : cursor_(std::move(recorded)), shotsDir_(std::move(shotsDir)) {}
 
   bool OpenDisplay() override { return cursor_.Display(); }
   std::uint64_t NowMicros() override { return cursor_.Clock(); }
@@ -40,7 +42,10 @@ class ReplayBackend final : public Backend {
   void Poll() override { cursor_.Pass(); }
   void WaitForKey() override {
     ++waits_;
-    if (keepShots_) shots_.push_back(Screenshot{"wait-" + std::to_string(waits_), now_, Screen()});
+    if (!shotsDir_.empty()) {
+      const std::string path = (std::filesystem::path(shotsDir_) / ("wait-" + std::to_string(waits_) + ".png")).string();
+      if (!WritePng(Screen(), path) && unwritten_.empty()) unwritten_ = path;
+    }
     now_ = std::max(now_, cursor_.Wait(recording::FrameHash(Screen())));
   }
   void SetSpeaker(std::uint32_t divisor) override {
@@ -59,17 +64,18 @@ class ReplayBackend final : public Backend {
 
   const recording::ReplayCursor& Cursor() const { return cursor_; }
   std::vector<Tone>& Tones() { return tones_; }
-  std::vector<Screenshot>& Shots() { return shots_; }
+  // The first picture that could not be written, if any.
+  const std::string& Unwritten() const { return unwritten_; }
   std::uint64_t Now() const { return now_; }
 
  private:
   recording::ReplayCursor cursor_;
-  bool keepShots_;
+  std::string shotsDir_;
+  std::string unwritten_;
   std::uint64_t now_ = 0;
   std::uint64_t waits_ = 0;
   std::vector<Tone> tones_;
   bool sounding_ = false;
-  std::vector<Screenshot> shots_;
 };
 
 struct Arguments {
@@ -129,8 +135,12 @@ int ReplayMain(const std::vector<std::string>& args, const std::function<void()>
     return recording::kBadRecording;
   }
 
+  if (!parsed.shotsDir.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(parsed.shotsDir, ignored);
+  }
   ResetServices();
-  ReplayBackend backend(std::move(recorded), !parsed.shotsDir.empty());
+  ReplayBackend backend(std::move(recorded), parsed.shotsDir);
   Backend* previous = InstalledBackend();
   InstallBackend(&backend);
   ReplayStop stop;
@@ -149,12 +159,12 @@ int ReplayMain(const std::vector<std::string>& args, const std::function<void()>
     err << "korvanel-headless: cannot write " << path << '\n';
     written = false;
   };
-  if (!parsed.shotsDir.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(parsed.shotsDir, ignored);
-    const std::filesystem::path dir(parsed.shotsDir);
-    for (const Screenshot& shot : backend.Shots()) write(shot.frame, (dir / (shot.name + ".png")).string());
-    if (stop.exitCode == recording::kReplayParted) write(Screen(), (dir / "parted.png").string());
+  if (!backend.Unwritten().empty()) {
+    err << "korvanel-headless: cannot write " << backend.Unwritten() << '\n';
+    written = false;
+  }
+  if (!parsed.shotsDir.empty() && stop.exitCode == recording::kReplayParted) {
+    write(Screen(), (std::filesystem::path(parsed.shotsDir) / "parted.png").string());
   }
   if (!parsed.finalPng.empty()) write(Screen(), parsed.finalPng);
   if (!parsed.tonesFile.empty()) {

@@ -60,7 +60,8 @@ std::string HeaderText(const std::string& program, const std::string& start);
 // One line, newline included.
 std::string LineText(const Event& event);
 
-// The frame as the player sees it (colour 0 as the background colour), 64-bit FNV-1a.
+// The frame's palette indices and the background colour that colour 0 shows as: FNV-1a over
+// 64-bit words. (Two states that happen to look alike hash apart; a replay gives the same state.)
 std::uint64_t FrameHash(const Framebuffer& frame);
 
 // "12:03:04.05"
