@@ -71,7 +71,11 @@ for end in close term; do
   done
 done
 
-# PulseAudio of our own on a null sink; its CPU with no client first.
+# PulseAudio of our own on a null sink; its CPU with no client first. The benchmark installs it.
+if ! command -v pulseaudio >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends pulseaudio \
+    >/dev/null || echo "light_figures: pulseaudio could not be installed; its figures are left out" >&2
+fi
 if command -v pulseaudio >/dev/null; then
   mkdir -p "$out/runs/pulse"
   XDG_RUNTIME_DIR=$out/runs/pulse HOME=$out/runs/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
