@@ -45,18 +45,6 @@ std::string TiedGame() {
   return script;
 }
 
-// The human tries every line of the board in turn against the computer; a line the computer drew
-// meanwhile is refused and the next attempt ends the flash. Attempts left when the game ends are
-// typed at the game-over screen, which ignores them.
-std::string EveryLineAgainstTheComputer() {
-  std::string script;
-  for (int n = 1; n <= 5; ++n)
-    for (char l = 'A'; l <= 'D'; ++l) script += MoveKeys(l, n, static_cast<char>(l + 1), n);
-  for (char l = 'A'; l <= 'E'; ++l)
-    for (int n = 1; n <= 4; ++n) script += MoveKeys(l, n, l, n + 1);
-  return script;
-}
-
 int CountHz(const std::vector<Tone>& tones, std::uint32_t hz) {
   int count = 0;
   for (const auto& t : tones) count += t.divisor == platform::kTimerHz / hz;
@@ -151,8 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         VictoryCase{"HumanByHumanDrawn8To8", "key 1\nkey 1\nkey 1\nkey Ann<Enter>\nkey Bob<Enter>\nkey 1\n", TiedGame,
                     false},
-        VictoryCase{"HumanByComputer", "key 1\nkey 1\nkey 2\nkey Eve<Enter>\nkey 1\n", EveryLineAgainstTheComputer,
-                    false}),
+        // The human tries every line in turn; a line the computer drew meanwhile is refused and the
+        // next attempt ends the flash; attempts left at the end go to the game-over screen, which
+        // ignores them.
+        VictoryCase{"HumanByComputer", "key 1\nkey 1\nkey 2\nkey Eve<Enter>\nkey 1\n", OneSidedGame, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BoxToneCase {

@@ -1,0 +1,159 @@
+// The web page's figures, measured in Debian's headless Chromium on localhost: what the page
+// loads (bytes, and gzip-compressed), navigation to the first frame, CPU while the program waits
+// for a key, key to shown frame, and Delay's overshoot (from the welcome screen's Delay(10) loop).
+//   node bench/web_figures.mjs [build-web]
+import { spawn } from 'node:child_process';
+import { gzipSync } from 'node:zlib';
+import { readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { chromium } from '../tests/web/node_modules/playwright-core/index.mjs';
+
+const here = new URL('.', import.meta.url).pathname;
+const site = resolve(process.argv[2] || 'build-web');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+
+const server = await new Promise((resolveServer) => {
+  const child = spawn(process.execPath, [join(here, '../scripts/web-server.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  child.stdout.on('data', (d) => {
+    const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(d));
+    if (m) resolveServer({ child, url: m[0] });
+  });
+});
+const flags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync'];
+if (process.getuid() === 0) flags.push('--no-sandbox');
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: flags });
+
+// What the page loads.
+{
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const loaded = new Set();
+  page.on('response', (r) => { if (r.status() === 200) loaded.add(new URL(r.url()).pathname); });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.korvanel.host && window.korvanel.host.framesPainted > 0);
+  await page.keyboard.press('1');  // the sound output's worklet loads by now
+  await sleep(500);
+  loaded.add('/speaker_worklet.js');  // fetched by the audio worklet, which the page events miss
+  let bytes = 0, gzipped = 0;
+  for (const path of loaded) {
+    const body = readFileSync(join(site, path === '/' ? 'index.html' : path));
+    bytes += body.length;
+    gzipped += gzipSync(body, { level: 9 }).length;
+  }
+  console.log(`page loads ${[...loaded].join(' ')}: ${(bytes / 1024).toFixed(1)} KB, gzip ${(gzipped / 1024).toFixed(1)} KB`);
+  await context.close();
+}
+
+// Navigation to the first frame, over 7 fresh loads.
+{
+  const times = [];
+  for (let i = 0; i < 7; ++i) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.korvanel.host && window.korvanel.host.firstPaintAt !== undefined);
+    times.push(await page.evaluate(() => window.korvanel.host.firstPaintAt));
+    await context.close();
+  }
+  console.log(`navigation to first frame: median ${median(times).toFixed(1)} ms, worst ${Math.max(...times).toFixed(1)} ms`);
+}
+
+// One game page at the setup screen's wait for a key, for the rest.
+const context = await browser.newContext();
+const page = await context.newPage();
+await page.goto(server.url);
+await page.waitForFunction(() => window.korvanel.host && window.korvanel.host.framesPainted > 0);
+
+// Delay overshoot: the welcome screen draws a star, waits Delay(10) and polls, over and over.
+{
+  const gaps = await page.evaluate(async () => {
+    const h = window.korvanel.host;
+    const seen = [];
+    const original = h.keyWanted.bind(h);
+    h.keyWanted = () => { seen.push(performance.now()); original(); };
+    await new Promise((r) => setTimeout(r, 3000));
+    h.keyWanted = original;
+    const out = [];
+    for (let i = 1; i < seen.length; ++i) out.push(seen[i] - seen[i - 1] - 10);
+    return out;
+  });
+  console.log(`Delay(10) overshoot (welcome loop, ${gaps.length} waits, drawing included): median ${median(gaps).toFixed(3)} ms, 90th ${[...gaps].sort((a, b) => a - b)[Math.floor(gaps.length * 0.9)].toFixed(3)} ms`);
+}
+
+await page.keyboard.press('1');  // ends the welcome screen
+await page.waitForFunction(() => { const h = window.korvanel.host; return h.wake && h.wakeOnKey; }, null, { timeout: 30000 });
+
+// CPU while the program waits for a key: the renderer's main thread (CDP task time) and the whole
+// browser (every process's user and system time), over 10 s.
+{
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const pids = () => {
+    const out = [];
+    const walk = (pid) => {
+      out.push(pid);
+      try {
+        for (const t of readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean)) walk(Number(t));
+      } catch { /* gone */ }
+    };
+    walk(process.pid);  // this program and the browser it started
+    return out;
+  };
+  // CPU ticks by kind of process: renderer (the pages), audio, browser and the rest.
+  const ticks = () => {
+    const byKind = {};
+    for (const pid of pids()) {
+      try {
+        const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+        const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+        const kind = pid === process.pid ? 'bench' : /--type=renderer/.test(cmd) ? 'renderer'
+          : /AudioService/.test(cmd) ? 'audio' : /--type=/.test(cmd) ? 'other' : 'browser';
+        byKind[kind] = (byKind[kind] || 0) + Number(fields[11]) + Number(fields[12]);
+      } catch { /* gone */ }
+    }
+    return byKind;
+  };
+  const measure = async (what) => {
+    const t0 = await task(), c0 = ticks(), w0 = Date.now();
+    await sleep(10000);
+    const t1 = await task(), c1 = ticks(), w1 = Date.now();
+    const seconds = (w1 - w0) / 1000;
+    const share = (k) => (((c1[k] || 0) - (c0[k] || 0)) / 100 / seconds * 100).toFixed(2);
+    console.log(`waiting for a key, ${what}: page main thread ${((t1 - t0) / seconds * 100).toFixed(2)} % of a core;` +
+                ` processes: renderer ${share('renderer')} %, audio ${share('audio')} %, browser ${share('browser')} %, other ${share('other')} %`);
+  };
+  await measure('sound output running');
+  if (process.env.WEB_FIGURES_SUSPEND) {
+    await page.evaluate(() => window.korvanel.audio.context.suspend());
+    await measure('sound output suspended');
+  }
+}
+
+// Key to shown frame: each key at the setup screen's waits, from the key event to the paint of
+// the frame that answers it, against the display frame.
+{
+  const frame = await page.evaluate(() => new Promise((r) => {
+    const t = [];
+    const step = (now) => { t.push(now); if (t.length < 31) requestAnimationFrame(step); else r((t[30] - t[0]) / 30); };
+    requestAnimationFrame(step);
+  }));
+  await page.evaluate(() => {
+    window.__keyTimes = [];
+    document.addEventListener('keydown', (e) => window.__keyTimes.push(e.timeStamp), true);
+  });
+  const latencies = [];
+  for (const key of ['1', '1', 'A', 'n', 'n', 'Backspace', 'n']) {
+    const before = await page.evaluate(() => window.korvanel.host.framesPainted);
+    await page.keyboard.press(key);
+    await page.waitForFunction((b) => window.korvanel.host.framesPainted > b, before, { timeout: 5000 });
+    latencies.push(await page.evaluate(() => window.korvanel.host.paintedAt - window.__keyTimes[window.__keyTimes.length - 1]));
+    await sleep(100);
+  }
+  console.log(`key to painted frame: median ${median(latencies).toFixed(1)} ms, worst ${Math.max(...latencies).toFixed(1)} ms (display frame ${frame.toFixed(1)} ms)`);
+}
+
+await browser.close();
+server.child.kill();

@@ -1,0 +1,36 @@
+# The web build (configured with emcmake): the game, its platform layer and the web backend as
+# WebAssembly, and the page around it, gathered in KORVANEL_WEB_SITE as static files. The font
+# tables come from the native font generator, given as KORVANEL_FONTGEN.
+set(KORVANEL_FONTGEN "" CACHE FILEPATH "The natively built tools/fontgen")
+if(NOT EXISTS "${KORVANEL_FONTGEN}")
+  message(FATAL_ERROR "The web build needs the native font generator: -DKORVANEL_FONTGEN=build/fontgen")
+endif()
+set(KORVANEL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page's static files go")
+
+set(FONTGEN ${KORVANEL_FONTGEN})
+include(cmake/game_libraries.cmake)
+
+set(WEB_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/korvanel_library.js)
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
+add_executable(korvanel ${WEB_SOURCES})
+target_link_libraries(korvanel PRIVATE korvanel_game)
+target_compile_options(korvanel PRIVATE ${KORVANEL_WARNINGS})
+set_target_properties(korvanel PROPERTIES SUFFIX ".js" LINK_DEPENDS ${WEB_LIBRARY})
+target_link_options(korvanel PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+  "-sASYNCIFY_IMPORTS=['korvanel_js_wait']"
+  -sMODULARIZE -sEXPORT_NAME=createKorvanel -sENVIRONMENT=web
+  -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_korvanel_web_frame','_korvanel_web_key','_korvanel_web_keys_waiting']"
+  "-sEXPORTED_RUNTIME_METHODS=['stringToUTF8']"
+  --js-library ${WEB_LIBRARY})
+
+# The site: the page, the module, and the licence and notice that go with the program.
+# Gathered at every build, so that a changed page file is taken even when the module is not.
+add_custom_target(korvanel_site ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANEL_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:korvanel> ${CMAKE_BINARY_DIR}/korvanel.wasm ${KORVANEL_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/platform/web/site ${KORVANEL_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/NOTICE ${KORVANEL_WEB_SITE}
+  DEPENDS korvanel
+  COMMENT "Gathering the page in ${KORVANEL_WEB_SITE}")

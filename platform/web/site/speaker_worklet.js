@@ -1,0 +1,33 @@
+// The speaker's output in the audio thread. The program's samples come in chunks, each with the
+// index in the stream of its first sample; the stream runs on with the audio clock, and where the
+// worklet has no samples for an index it plays exact silence (a chunk that comes too late plays
+// only its part still to come). It reports the index it has reached.
+class KorvanelSpeaker extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.queue = [];   // {start, data}, in order
+    this.position = 0; // the stream's index of the next sample to play
+    this.blocks = 0;
+    this.port.onmessage = (event) => this.queue.push(event.data);
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    const end = this.position + out.length;
+    out.fill(0);
+    while (this.queue.length > 0 && this.queue[0].start + this.queue[0].data.length <= this.position) this.queue.shift();
+    for (const chunk of this.queue) {
+      if (chunk.start >= end) break;
+      const from = Math.max(chunk.start, this.position);
+      const to = Math.min(chunk.start + chunk.data.length, end);
+      out.set(chunk.data.subarray(from - chunk.start, to - chunk.start), from - this.position);
+    }
+    this.position = end;
+    // At once (the output runs), then every 16 blocks (43 ms): the page carries the index on
+    // with its own clock between reports.
+    if (this.blocks++ % 16 === 0) this.port.postMessage(this.position);
+    return true;
+  }
+}
+
+registerProcessor('korvanel-speaker', KorvanelSpeaker);

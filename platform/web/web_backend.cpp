@@ -1,0 +1,238 @@
+// The web backend's clock, waits, sound feed and exit.
+//
+// Waits: Delay sleeps on a browser timer until 2 ms before its deadline, then yields in short
+// turns (a message to itself, well under a millisecond each) until the deadline, so that it ends
+// within a fraction of a millisecond. A wait for a key sleeps until the page wakes it with a key.
+// A polling loop (KeyPressed, or reading the time of day) yields every few milliseconds, so that
+// the tab stays alive while the program runs.
+//
+// Picture: drawing marks the frame changed; at the next yield the page is told, and it takes the
+// frame (converted to RGBA here) at its next display frame, so a frame is painted at most once per
+// display frame and only when it changed.
+//
+// Sound: the page plays a stream of samples rendered here by the speaker model, each chunk with
+// its index in the stream, kept a fixed lead ahead of the index the output has reached. The stream
+// runs on with the audio clock (silent where it was given nothing), so an index is a moment; the
+// speaker model maps each change's time stamp onto that timeline.
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/framebuffer.h"
+#include "platform/keyboard.h"
+#include "platform/web/web_host.h"
+#include "platform/web/web_keys.h"
+
+namespace platform::web {
+
+namespace {
+
+constexpr int kSampleRate = 48000;
+// The stream is kept this far ahead of what the page has played: 40 ms, room for a late timer
+// between two feeds on a busy machine.
+constexpr int kLeadSamples = 1920;
+// Beyond the lead, room for the error of the page's estimate of what it has played: 10 ms.
+constexpr int kLatencyRoomSamples = 480;
+// Delay sleeps on a timer until this long before its deadline; timers fire up to ~1.5 ms late.
+constexpr double kTimerMarginMs = 2.0;
+// A loop that polls without waiting gives the browser the thread at least this often.
+constexpr std::uint64_t kPollYieldMicros = 8000;
+// While the speaker sounds, every wait wakes this often to keep the stream fed. In silence the
+// page plays silence of its own.
+constexpr double kSoundFeedMs = 10.0;
+
+// Samples on their way to the page.
+std::array<float, kLeadSamples> samples{};
+
+SpeakerConfig WebSpeakerConfig() {
+  SpeakerConfig config;
+  config.sampleRate = kSampleRate;
+  config.bufferSamples = kLeadSamples;
+  config.latencySamples = kLeadSamples + kLatencyRoomSamples;
+  config.followDeviceClock = true;
+  return config;
+}
+
+}  // namespace
+
+WebBackend& TheWebBackend() {
+  static WebBackend backend;
+  return backend;
+}
+
+bool WebBackend::OpenDisplay() {
+  speaker_ = Speaker(WebSpeakerConfig());
+  NoteFrame();
+  return true;
+}
+
+std::uint64_t WebBackend::NowMicros() {
+  return static_cast<std::uint64_t>(std::llround(korvanel_js_now() * 1000.0));
+}
+
+TimeOfDay WebBackend::ReadTimeOfDay() {
+  int t[4] = {0, 0, 0, 0};
+  korvanel_js_time_of_day(t);
+  const TimeOfDay reading{t[0], t[1], t[2], t[3]};
+  const bool same = reading.hours == lastTimeOfDay_.hours && reading.minutes == lastTimeOfDay_.minutes &&
+                    reading.seconds == lastTimeOfDay_.seconds && reading.hundredths == lastTimeOfDay_.hundredths;
+  lastTimeOfDay_ = reading;
+  // A loop that reads the same time again is waiting for the clock: it waits off the thread.
+  if (same) {
+    Yield(1.0, false);
+  } else if (NowMicros() - lastYieldMicros_ >= kPollYieldMicros) {
+    Yield(0, false);
+  }
+  return reading;
+}
+
+void WebBackend::Sleep(int ms) {
+  const std::uint64_t deadline = NowMicros() + static_cast<std::uint64_t>(std::max(ms, 0)) * 1000;
+  for (;;) {
+    const std::uint64_t now = NowMicros();
+    if (now >= deadline) break;
+    const double remainingMs = static_cast<double>(deadline - now) / 1000.0;
+    double timerMs = remainingMs > kTimerMarginMs + 1.0 ? remainingMs - kTimerMarginMs : 0.0;
+    if (Sounding()) timerMs = std::min(timerMs, kSoundFeedMs);
+    Yield(timerMs, false);
+  }
+}
+
+void WebBackend::Poll() {
+  if (Keyboard().Empty()) korvanel_js_key_wanted();
+  if (NowMicros() - lastYieldMicros_ >= kPollYieldMicros) Yield(0, false);
+}
+
+void WebBackend::WaitForKey() {
+  while (Keyboard().Empty() && !Keyboard().BreakPending()) {
+    Yield(Sounding() ? kSoundFeedMs : -1.0, true);
+  }
+}
+
+void WebBackend::SetSpeaker(std::uint32_t divisor) {
+  divisor_ = divisor;
+  if (!AudioRunning()) return;  // no sound yet (before the first key) or none at all
+  speaker_.Post(NowMicros(), divisor);
+  FeedAudio();
+}
+
+void WebBackend::Exit(int code) {
+  std::fflush(nullptr);
+  DrainAudio();
+  korvanel_js_ended(code);
+  emscripten_force_exit(code);
+  std::_Exit(code);
+}
+
+void WebBackend::TakeKey(const char* code, const char* key, int modifiers) {
+  const WebKeyAction action = EncodeWebKey(code, key, modifiers);
+  switch (action.kind) {
+    case WebKeyAction::Kind::kKey:
+      Keyboard().Push(action.key);  // a full buffer drops the key, as the PC's did
+      break;
+    case WebKeyAction::Kind::kBreak:
+      Keyboard().NoteBreak();
+      break;
+    case WebKeyAction::Kind::kToggleFullScreen:
+      korvanel_js_toggle_full_screen();
+      break;
+    case WebKeyAction::Kind::kNone:
+      break;
+  }
+}
+
+std::uint8_t* WebBackend::FrameIfChanged() {
+  Framebuffer& screen = Screen();
+  if (!screen.dirty) return nullptr;
+  std::size_t i = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const Rgb c = screen.Shown(x, y);
+      rgba_[i++] = c.r;
+      rgba_[i++] = c.g;
+      rgba_[i++] = c.b;
+      rgba_[i++] = 255;
+    }
+  }
+  screen.dirty = false;
+  return rgba_.data();
+}
+
+void WebBackend::Yield(double ms, bool wakeOnKey) {
+  NoteFrame();
+  FeedAudio();
+  korvanel_js_wait(ms, wakeOnKey ? 1 : 0);
+  lastYieldMicros_ = NowMicros();
+  FeedAudio();
+}
+
+void WebBackend::NoteFrame() {
+  if (Screen().dirty) korvanel_js_frame_changed();
+}
+
+void WebBackend::DrainAudio() {
+  if (!audioStarted_) return;
+  // Changes already made are rendered now, as far as the last fade, at most a second of them: the
+  // page plays them on after the program has ended.
+  const double played = korvanel_js_audio_played();
+  for (int i = 0; i < kSampleRate / kLeadSamples && !speaker_.Idle(); ++i) RenderChunk(played, kLeadSamples, true);
+}
+
+bool WebBackend::Sounding() const { return audioStarted_ && (divisor_ != 0 || !speaker_.Idle()); }
+
+bool WebBackend::AudioRunning() {
+  if (!audioStarted_ && korvanel_js_audio_ready() != 0) {
+    audioStarted_ = true;
+    speaker_ = Speaker(WebSpeakerConfig());
+    speaker_.Start(NowMicros());
+    // The stream starts where the output is (a game started again from the end page finds it
+    // running).
+    samplesGiven_ = static_cast<std::uint64_t>(korvanel_js_audio_played());
+    // A tone under way when the output started sounds from now on.
+    if (divisor_ != 0) speaker_.Post(NowMicros(), divisor_);
+  }
+  return audioStarted_;
+}
+
+void WebBackend::FeedAudio() {
+  if (!AudioRunning()) return;
+  const double played = korvanel_js_audio_played();
+  // The page played silence where it had no samples (the program was busy): the stream goes on
+  // from where the output is, the samples it passed rendered and dropped.
+  while (static_cast<double>(samplesGiven_) < played) {
+    const double behind = std::ceil(played - static_cast<double>(samplesGiven_));
+    RenderChunk(played, static_cast<std::size_t>(std::min<double>(behind, kLeadSamples)), false);
+  }
+  const double ahead = static_cast<double>(samplesGiven_) - played;
+  if (ahead >= kLeadSamples) return;
+  RenderChunk(played, static_cast<std::size_t>(kLeadSamples - static_cast<int>(ahead)), true);
+}
+
+void WebBackend::RenderChunk(double played, std::size_t count, bool push) {
+  // The moment the chunk's first sample is played, by the output's index now.
+  const double at = static_cast<double>(NowMicros()) + (static_cast<double>(samplesGiven_) - played) * 1e6 / kSampleRate;
+  speaker_.Render(static_cast<std::uint64_t>(std::max(at, 0.0)), samples.data(), count);
+  if (push) korvanel_js_audio_push(samples.data(), static_cast<int>(count), static_cast<double>(samplesGiven_));
+  samplesGiven_ += count;
+}
+
+}  // namespace platform::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE std::uint8_t* korvanel_web_frame() { return platform::web::TheWebBackend().FrameIfChanged(); }
+
+EMSCRIPTEN_KEEPALIVE int korvanel_web_keys_waiting() {
+  return platform::Keyboard().Empty() ? 0 : std::max<int>(1, static_cast<int>(platform::Keyboard().Size()));
+}
+
+EMSCRIPTEN_KEEPALIVE void korvanel_web_key(const char* code, const char* key, int modifiers) {
+  platform::web::TheWebBackend().TakeKey(code, key, modifiers);
+}
+}

@@ -1,0 +1,55 @@
+// The web backend: the platform services in a browser page. The game's one thread keeps its
+// blocking waits; each wait gives the browser the thread through Asyncify, so that the page paints,
+// takes keys and plays sound meanwhile.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/speaker.h"
+
+namespace platform::web {
+
+class WebBackend final : public Backend {
+ public:
+  bool OpenDisplay() override;
+  std::uint64_t NowMicros() override;
+  TimeOfDay ReadTimeOfDay() override;
+  void Sleep(int ms) override;
+  void Poll() override;
+  void WaitForKey() override;
+  void SetSpeaker(std::uint32_t divisor) override;
+  [[noreturn]] void Exit(int code) override;
+
+  // A key press from the page, already encoded; goes into the keyboard buffer.
+  void TakeKey(const char* code, const char* key, int modifiers);
+  // The frame as RGBA, when it changed since the last call; else null.
+  std::uint8_t* FrameIfChanged();
+
+ private:
+  // Gives the browser the thread, then feeds the sound output.
+  void Yield(double ms, bool wakeOnKey);
+  void NoteFrame();
+  void FeedAudio();
+  // Renders `count` samples from the stream index samplesGiven_ on, the output being at `played`;
+  // gives them to the page unless `push` is false (the output has passed them).
+  void RenderChunk(double played, std::size_t count, bool push);
+  // At the end: renders what the speaker has yet to play, so that the last tone is not cut short.
+  void DrainAudio();
+  bool AudioRunning();
+  // The stream needs feeding: a tone sounds or fades, or a change has yet to take effect.
+  bool Sounding() const;
+
+  std::uint64_t lastYieldMicros_ = 0;
+  TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
+  bool audioStarted_ = false;
+  std::uint32_t divisor_ = 0;  // the speaker's state, kept also while there is no sound output
+  Speaker speaker_{};
+  std::uint64_t samplesGiven_ = 0;
+  std::array<std::uint8_t, 640 * 480 * 4> rgba_{};
+};
+
+WebBackend& TheWebBackend();
+
+}  // namespace platform::web

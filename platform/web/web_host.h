@@ -1,0 +1,48 @@
+// The C++ side of the boundary with the page: the few functions the page's JavaScript library
+// (korvanel_library.js) provides. Everything the browser knows (canvas, keys, timers, sound) is
+// behind these; nothing else in the program calls JavaScript.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// performance.now(), in milliseconds with fractions.
+double korvanel_js_now();
+// The local time of day: hours, minutes, seconds, hundredths.
+void korvanel_js_time_of_day(int* out4);
+// Asynchronous (through Asyncify): gives the browser the thread for about `ms` milliseconds
+// (0: only as long as it takes to handle what is waiting; below 0: no time limit). With
+// `wakeOnKey`, a key press ends the wait at once.
+void korvanel_js_wait(double ms, int wakeOnKey);
+// The frame has changed: the page repaints it at its next display frame.
+void korvanel_js_frame_changed();
+// Sound: whether the page has a running audio output; the index in the sample stream its output
+// has reached (an estimate between its reports; the stream runs on with the audio clock, silent
+// where it has no samples); samples for it, the first at stream index `start`.
+int korvanel_js_audio_ready();
+double korvanel_js_audio_played();
+void korvanel_js_audio_push(const float* samples, int count, double start);
+// A poll for a key found none (for the tests, which type at the program's waits for a key).
+void korvanel_js_key_wanted();
+// The program has ended with `code`: the page says so and offers a new game.
+void korvanel_js_ended(int code);
+void korvanel_js_toggle_full_screen();
+
+// What the page calls: the frame as RGBA when it changed since the last call (else null); a key
+// press with the browser's KeyboardEvent code and key (UTF-8) and the modifier flags below.
+std::uint8_t* korvanel_web_frame();
+void korvanel_web_key(const char* code, const char* key, int modifiers);
+// How many keys wait in the keyboard buffer (for the tests, which type ahead).
+int korvanel_web_keys_waiting();
+}
+
+namespace platform::web {
+
+constexpr int kModShift = 1;
+constexpr int kModCtrl = 2;
+constexpr int kModAlt = 4;
+constexpr int kModAltGraph = 8;
+constexpr int kModRepeat = 16;
+
+}  // namespace platform::web

@@ -1,0 +1,36 @@
+// A static file server for the web page on 127.0.0.1: serves one folder, nothing else. Used by
+// scripts/web and by the browser tests; any other web server can host the folder as well.
+//   node scripts/web-server.mjs FOLDER PORT   (PORT 0: any free port; the address is printed)
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize, sep } from 'node:path';
+
+const [root, portText = '8080'] = process.argv.slice(2);
+if (!root) {
+  console.error('usage: node scripts/web-server.mjs FOLDER [PORT]');
+  process.exit(64);
+}
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm', '.png': 'image/png', '': 'text/plain; charset=utf-8',
+};
+
+const server = createServer(async (request, response) => {
+  const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+  const relative = normalize(path === '/' ? '/index.html' : path);
+  if (relative.split(sep).includes('..')) {
+    response.writeHead(400).end();
+    return;
+  }
+  try {
+    const body = await readFile(join(root, relative));
+    response.writeHead(200, { 'Content-Type': types[extname(relative)] || 'application/octet-stream',
+                              'Cache-Control': 'no-cache' });
+    response.end(body);
+  } catch {
+    response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+  }
+});
+server.listen(Number(portText), '127.0.0.1', () => {
+  console.log(`Serving ${root} on http://127.0.0.1:${server.address().port}/`);
+});
