@@ -19,7 +19,7 @@ add_custom_command(
   DEPENDS ${FONTGEN} ${FONT_INPUTS}
   COMMENT "Turning the console and Hershey fonts into C++ tables")
 
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/fonts/*.cpp)
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/fonts/*.cpp platform/recording/*.cpp)
 add_library(korvanel_platform STATIC ${PLATFORM_SOURCES} ${FONT_TABLES})
 target_include_directories(korvanel_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(korvanel_platform PRIVATE ${KORVANEL_WARNINGS})

@@ -24,6 +24,8 @@ class KeyBuffer {
   // Precondition: !Empty().
   std::uint8_t TakeCharacter();
   std::size_t Size() const { return count_; }
+  // The key `i` places from the next to be taken (i < Size()): what a recorder sees arrive.
+  Key At(std::size_t i) const { return keys_[(head_ + i) % kCapacity]; }
 
   void NoteBreak() { breakPending_ = true; }
   bool BreakPending() const { return breakPending_; }

@@ -41,6 +41,8 @@ TEST_P(CommandLine, SetsTheOptionsOrAnswersTheArgument) {
     EXPECT_EQ(options.fullScreen, c.options.fullScreen);
     EXPECT_EQ(options.scale, c.options.scale);
     EXPECT_EQ(options.mute, c.options.mute);
+    EXPECT_EQ(options.recordPath, c.options.recordPath);
+    EXPECT_EQ(options.replayPath, c.options.replayPath);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "");
   } else if (*c.exit == platform::sdl::kCommandLineError) {
@@ -55,7 +57,9 @@ TEST_P(CommandLine, SetsTheOptionsOrAnswersTheArgument) {
   }
 }
 
-LaunchOptions Options(bool fullScreen, int scale, bool mute) { return LaunchOptions{fullScreen, scale, mute}; }
+LaunchOptions Options(bool fullScreen, int scale, bool mute, std::string record = "", std::string replay = "") {
+  return LaunchOptions{fullScreen, scale, mute, std::move(record), std::move(replay)};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
@@ -82,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--scale", "-2"}, 64, {}, "korvanel: --scale wants a whole number from 1 to 16, not -2"},
         Case{{"--scale", "2x"}, 64, {}, "korvanel: --scale wants a whole number from 1 to 16, not 2x"},
         Case{{"--scale="}, 64, {}, "korvanel: --scale wants a whole number from 1 to 16, not "},
-        Case{{"--mute", "--bogus", "--help"}, 64, {}, "korvanel: unknown option --bogus"}));
+        Case{{"--mute", "--bogus", "--help"}, 64, {}, "korvanel: unknown option --bogus"},
+        Case{{"--record", "game.rec"}, std::nullopt, Options(false, 0, false, "game.rec"), ""},
+        Case{{"--replay", "game.rec", "--mute"}, std::nullopt, Options(false, 0, true, "", "game.rec"), ""},
+        Case{{"--record"}, 64, {}, "korvanel: --record wants a file name"},
+        Case{{"--replay", ""}, 64, {}, "korvanel: --replay wants a file name"},
+        Case{{"--record", "a", "--replay", "b"}, 64, {}, "korvanel: --record and --replay do not go together"}));
 
 // The built program: standard output and standard error apart, and the exit code. No display is
 // reachable from the command, so a game that starts stops at once with the graphics error.
@@ -119,7 +128,8 @@ TEST(GameProgram, ABadArgumentIsNamedOnStandardErrorWithExit64) {
   EXPECT_EQ(bad.exit, 64);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err, "korvanel: --scale wants a whole number from 1 to 16, not 99\n"
-                     "usage: korvanel [--fullscreen] [--scale N] [--mute] [--help] [--version]\n");
+                     "usage: korvanel [--fullscreen] [--scale N] [--mute] [--record FILE | --replay FILE]\n"
+                     "                [--help] [--version]\n");
 }
 
 TEST(GameProgram, AcceptedOptionsGoOnToStartTheGame) {

@@ -88,12 +88,14 @@ TEST(RunTime, TheGameCallsNoGetenvOpenOrSocketOfItsOwn) {
 }
 
 // Nothing in the real-window game even links to a way of reading a variable, a file or a socket:
-// SDL and the C and C++ libraries do that, for themselves.
+// SDL and the C and C++ libraries do that, for themselves. The one exception is open(2), for the
+// file named after --record or --replay; that the game opens nothing unasked is the traced runs'
+// to show (scripts/test-reliability watches the window game, and the test below the recorder).
 TEST(RunTime, TheWindowGameImportsNoFileEnvironmentOrNetworkCall) {
   const Output imports = Shell("nm -D --undefined-only --demangle " KORVANEL_GAME_BIN);
   ASSERT_EQ(imports.ExitCode(), 0) << imports.text;
   const std::regex forbidden(
-      R"(\b(getenv|secure_getenv|fopen|fopen64|freopen|open|open64|openat|__open_2|__open64_2|creat|opendir|)"
+      R"(\b(getenv|secure_getenv|fopen|fopen64|freopen|open64|openat|__open_2|__open64_2|creat|opendir|)"
       R"(socket|connect|bind|getaddrinfo|gethostbyname|dlopen|system|popen)\b|basic_[io]?fstream|basic_filebuf|filesystem)");
   int symbols = 0;
   for (const std::string& line : LinesOf(imports.text)) {

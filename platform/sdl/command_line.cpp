@@ -8,7 +8,8 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr const char* kUsage = "usage: korvanel [--fullscreen] [--scale N] [--mute] [--help] [--version]\n";
+constexpr const char* kUsage = "usage: korvanel [--fullscreen] [--scale N] [--mute] [--record FILE | --replay FILE]\n"
+    "                [--help] [--version]\n";
 
 constexpr const char* kHelp =
     "KORVANEL: spots and boxes for one or two players, against each other or the computer.\n"
@@ -17,6 +18,9 @@ constexpr const char* kHelp =
     "  --scale N     open the window at N times 640 x 480, N from 1 to 16 (default: the largest\n"
     "                that fits the desktop)\n"
     "  --mute        play without sound: no audio device is opened\n"
+    "  --record FILE write a recording of the game to FILE as it is played (to attach to a\n"
+    "                report: korvanel-headless --replay FILE plays it back exactly)\n"
+    "  --replay FILE play a recording back in the window at its own pace (Esc ends it)\n"
     "  --help        print this help and exit\n"
     "  --version     print the version and exit\n"
     "\n"
@@ -60,6 +64,12 @@ std::optional<int> HandleCommandLine(const std::vector<std::string>& args, Launc
         parsed.scale = ParseScale(args[++i]);
       } else if (arg.starts_with("--scale=")) {
         parsed.scale = ParseScale(arg.substr(8));
+      } else if (arg == "--record" || arg == "--replay") {
+        if (i + 1 == args.size() || args[i + 1].empty()) throw BadArgument(arg + " wants a file name");
+        (arg == "--record" ? parsed.recordPath : parsed.replayPath) = args[++i];
+        if (!parsed.recordPath.empty() && !parsed.replayPath.empty()) {
+          throw BadArgument("--record and --replay do not go together");
+        }
       } else if (arg.size() > 1 && arg[0] == '-') {
         throw BadArgument("unknown option " + arg);
       } else {

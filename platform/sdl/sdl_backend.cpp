@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
@@ -187,6 +188,7 @@ void SdlBackend::WaitForKey() {
 }
 
 void SdlBackend::Exit(int code) {
+  if (exitHook_) code = std::exchange(exitHook_, nullptr)(code);
   std::fflush(nullptr);
   // A file-writing audio driver gets its last sounds. A device that plays is left to the end of
   // the process: closing one waits for its stream to drain (0.4 to 2 s with PulseAudio), and the

@@ -30,6 +30,10 @@ class SdlBackend final : public Backend {
   void SetSpeaker(std::uint32_t divisor) override { audio_.Set(divisor, ProgramNow()); }
   [[noreturn]] void Exit(int code) override;
 
+  // Called with the exit code whenever the program ends, also from inside a wait (the window
+  // closed); returns the code to end with. For a recorder that must write its last line.
+  void SetExitHook(std::function<int(int)> hook) { exitHook_ = std::move(hook); }
+
   // For the benchmarks: how often and when the frame was last presented, and the audio buffers.
   std::uint64_t PresentCount() const { return presents_; }
   std::uint64_t LastPresentMicros() const { return lastPresentMicros_; }
@@ -82,6 +86,7 @@ class SdlBackend final : public Backend {
   std::uint64_t lastPumpMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
   std::uint64_t lateMicros_ = 0;  // how late the last Delay ended, not made up yet
+  std::function<int(int)> exitHook_;
 };
 
 }  // namespace platform::sdl

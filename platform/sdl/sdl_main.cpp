@@ -1,19 +1,45 @@
 // The game's entry point on a real window: read the command line, install the SDL backend with
-// the options it gave, and run the game.
+// the options it gave (wrapped in a recorder for --record, a replayer for --replay), and run the game.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "game/main_loop.h"
 #include "platform/backend.h"
+#include "platform/recording/recorder.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_replay.h"
+
+namespace {
+
+constexpr int kCannotCreate = 73;  // the recording's file cannot be created
+
+int RunRecorded(platform::sdl::SdlBackend& backend, const std::string& path) {
+  std::string error;
+  platform::recording::LineSink sink = platform::recording::FileSink(path, error);
+  if (!sink) {
+    std::cerr << "korvanel: cannot write the recording " << path << ": " << error << '\n';
+    return kCannotCreate;
+  }
+  static platform::recording::RecordingBackend recorder(backend, std::move(sink), path, std::cerr);
+  // A disk that is full already is told at the end like one that fills during the game.
+  recorder.Begin("korvanel " KORVANEL_VERSION, platform::recording::LocalStartText());
+  backend.SetExitHook([](int code) { return recorder.NoteExit(code); });
+  platform::InstallBackend(&recorder);
+  RunGame();
+  return recorder.NoteExit(0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   platform::sdl::LaunchOptions options;
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto code = platform::sdl::HandleCommandLine(args, options, std::cout, std::cerr)) return *code;
   static platform::sdl::SdlBackend backend(options);
+  if (!options.recordPath.empty()) return RunRecorded(backend, options.recordPath);
+  if (!options.replayPath.empty()) return platform::sdl::ReplayInWindow(backend, options.replayPath, [] { RunGame(); }, std::cerr);
   platform::InstallBackend(&backend);
   RunGame();
 }

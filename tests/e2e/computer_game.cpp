@@ -5,6 +5,10 @@
 // replayed on the headless runner as a human-by-human game between "computer" and us, in which
 // player 1 types the computer's lines. Player 1's prompts are erased before each of ours, so the
 // frames at our turns, and the game-over screen, must be the real window's, pixel for pixel.
+//
+// With --record FILE the game also records itself, and the recording is replayed headless: every
+// frame hash must hold, the replay's last frame must be the window's game-over screen, and its
+// tone log goes to FILE.tones for the sound command to compare with what was heard.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +59,8 @@ class ComputerGame {
  private:
   bool Play(GameWindow& game, const Image& reference);
   bool Replay();
+  bool ReplayRecording();
+  bool ReplayInWindow(XSession& x);
   // Whether the window's frame `name` is the replay's.
   bool Matches(const std::string& name, const std::string& check);
   bool Fail(const std::string& check, const std::string& why) {
@@ -90,7 +96,10 @@ int ComputerGame::Run() {
 
   XSession x;
   if (!x.Ok()) return Stop("display", "cannot connect to the X display");
-  GameWindow game(x, {arguments_.One("game")}, arguments_.All("env"), out_ + "/game.log");
+  std::vector<std::string> argv{arguments_.One("game")};
+  const std::string recording = arguments_.Or("record", "");
+  if (!recording.empty()) argv.insert(argv.end(), {"--record", recording});
+  GameWindow game(x, argv, arguments_.All("env"), out_ + "/game.log");
   std::string why;
   if (!game.Appear(kAppearMs, why)) return Stop("window shows", why);
   if (!StepRunner(game, options, report_).Run(steps)) return 1;
@@ -115,6 +124,7 @@ int ComputerGame::Run() {
     return Stop("Esc ends the program", code ? "exit code " + std::to_string(*code) : "the game did not end");
   }
   report_.Pass("Esc ends the program", "exit code 0");
+  if (!recording.empty() && (!ReplayRecording() || !ReplayInWindow(x))) return 1;
   return report_.Failures() == 0 ? 0 : 1;
 }
 
@@ -203,6 +213,78 @@ bool ComputerGame::Replay() {
   const std::string over = "game-over screen after the computer game";
   if (!Matches("game-over", over)) return false;
   report_.Pass(over, "as in the replay");
+  return true;
+}
+
+bool ComputerGame::ReplayRecording() {
+  const std::string recording = arguments_.One("record");
+  const std::string check = "the window's recording replayed headless, every frame hash equal";
+  const std::string final = out_ + "/recording-final.png";
+  Process replay({arguments_.One("headless"), "--replay", recording, "--final", final, "--tones", recording + ".tones"},
+                 {}, out_ + "/recording-replay.log");
+  const auto code = replay.Wait(60000);
+  if (!code || *code != 0) {
+    return Fail(check, "korvanel-headless --replay " +
+                           (code ? "ended with " + std::to_string(*code) : std::string("did not end")) + ": " +
+                           ReadTextFile(out_ + "/recording-replay.log"));
+  }
+  const std::string text = ReadTextFile(recording);
+  std::size_t frames = 0, keys = 0;
+  for (std::size_t at = text.find("\nframe "); at != std::string::npos; at = text.find("\nframe ", at + 1)) ++frames;
+  for (std::size_t at = text.find("\nkey "); at != std::string::npos; at = text.find("\nkey ", at + 1)) ++keys;
+  report_.Pass(check, std::to_string(frames) + " frames, " + std::to_string(keys) + " keys, " +
+                          std::to_string(text.size()) + " bytes");
+  const std::string last = "the replay's last frame is the window's last";
+  const auto window = ReadPng(out_ + "/window/game-over.png");
+  const auto replayed = ReadPng(final);
+  if (!window || !replayed) return Fail(last, "a frame is missing");
+  const Difference difference = Compare(*window, *replayed);
+  if (difference.count != 0) {
+    WritePng(DifferencePicture(*window, *replayed), out_ + "/recording-final-diff.png");
+    return Fail(last, std::to_string(difference.count) + " pixels differ (" + out_ + "/recording-final-diff.png)");
+  }
+  report_.Pass(last, "the game-over screen, pixel for pixel");
+  return true;
+}
+
+// The same recording played back in a window of its own, at the pace it was played: it must end
+// by itself on the game-over screen, no sooner than its last key was typed.
+bool ComputerGame::ReplayInWindow(XSession& x) {
+  const std::string check = "the recording played back in the window";
+  const std::string recording = arguments_.One("record");
+  const auto over = ReadPng(out_ + "/window/game-over.png");
+  if (!over) return Fail(check, "no game-over frame of the window");
+  const std::string text = ReadTextFile(recording);
+  const std::size_t lastKey = text.rfind("\nkey ");
+  if (lastKey == std::string::npos) return Fail(check, "the recording has no keys");
+  std::istringstream fields(text.substr(lastKey + 5));
+  std::string step, ms;
+  fields >> step >> ms;
+  const double lastKeyMs = std::stod(ms);
+  GameWindow replay(x, {arguments_.One("game"), "--replay", recording}, {"SDL_AUDIODRIVER=dummy"},
+                    out_ + "/window-replay.log");
+  std::string why;
+  if (!replay.Appear(kAppearMs, why)) return Fail(check, "no window: " + why);
+  WaitOptions wait;
+  wait.timeoutMs = static_cast<int>(lastKeyMs) + kTurnMs;
+  wait.stable = false;  // the replay's Esc follows the game-over screen as soon as it was typed
+  const FrameWait seen = replay.WaitForFrame(*over, wait);
+  if (!seen.ok) {
+    if (seen.frame) WritePng(*seen.frame, out_ + "/window-replay-last.png");
+    return Fail(check, "the game-over screen never showed: " + seen.why);
+  }
+  const auto code = replay.Game().Wait(kTurnMs);
+  if (!code || *code != 0) {
+    return Fail(check, code ? "exit code " + std::to_string(*code) + ": " + ReadTextFile(out_ + "/window-replay.log")
+                            : std::string("it did not end"));
+  }
+  const double tookMs = std::chrono::duration<double, std::milli>(replay.Game().EndedAt() - replay.Game().StartedAt()).count();
+  if (tookMs < lastKeyMs) {
+    return Fail(check, "it ended after " + std::to_string(static_cast<int>(tookMs)) + " ms, before the last key's " +
+                           std::to_string(static_cast<int>(lastKeyMs)) + " ms");
+  }
+  report_.Pass(check, "the game-over screen and exit code 0 after " + std::to_string(static_cast<int>(tookMs)) +
+                          " ms; the last key was typed at " + std::to_string(static_cast<int>(lastKeyMs)) + " ms");
   return true;
 }
 

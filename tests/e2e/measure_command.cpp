@@ -147,7 +147,9 @@ int MeasureCommand(const Arguments& arguments) {
 
   XSession x;
   if (!x.Ok()) return Stop(report, "display", "cannot connect to the X display");
-  GameWindow game(x, {arguments.One("game")}, arguments.All("env"), options.outDir + "/game.log");
+  std::vector<std::string> argv{arguments.One("game")};
+  for (const std::string& arg : arguments.All("game-arg")) argv.push_back(arg);  // --record FILE, for one
+  GameWindow game(x, argv, arguments.All("env"), options.outDir + "/game.log");
   std::string figure;
   if (!StartToFirstFrame(x, game, figure)) return Stop(report, "start to first frame", figure);
   report.Pass("start to first frame", figure);

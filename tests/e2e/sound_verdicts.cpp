@@ -73,10 +73,17 @@ std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vec
   for (const Event& event : events) {
     if (event.kind == EventKind::Unknown) verdicts.push_back({kUnknownCheck, false, Describe(event)});
   }
+  // A kind of sound the headless run does not make either (a game against the computer has no
+  // victory clicks, a flawless one no error tone) is left to the order check.
+  const auto wantedKind = [&](EventKind kind) {
+    return std::any_of(expected.begin(), expected.end(), [&](const Event& e) { return e.kind == kind; });
+  };
   verdicts.push_back(CheckKind(kFanfareCheck, events, EventKind::Fanfare,
                                [](const Event& e, Timing& t) { Time(e, 0, e.steps.size(), kFanfareStepMs, t); }));
-  verdicts.push_back(CheckKind(kErrorCheck, events, EventKind::ErrorTone,
-                               [](const Event& e, Timing& t) { Time(e, 0, 1, kErrorMs, t); }));
+  if (wantedKind(EventKind::ErrorTone)) {
+    verdicts.push_back(CheckKind(kErrorCheck, events, EventKind::ErrorTone,
+                                 [](const Event& e, Timing& t) { Time(e, 0, 1, kErrorMs, t); }));
+  }
   verdicts.push_back(CheckKind(kBoxCheck, events, EventKind::BoxTones,
                                [](const Event& e, Timing& t) { Time(e, 0, 2, kBoxStepMs, t); }));
 
@@ -90,13 +97,15 @@ std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vec
     shortest = std::min(shortest, ms);
     if (ms < kMinClickMs && shortClick.empty()) shortClick = Describe(event);
   }
-  if (clicks == 0) {
-    verdicts.push_back({kClickCheck, false, "none in the samples"});
-  } else if (!shortClick.empty()) {
-    verdicts.push_back({kClickCheck, false, "too short: " + shortClick});
-  } else {
-    verdicts.push_back(
-        {kClickCheck, true, std::to_string(clicks) + " clicks, the shortest " + Fixed(shortest) + " ms"});
+  if (wantedKind(EventKind::Click)) {
+    if (clicks == 0) {
+      verdicts.push_back({kClickCheck, false, "none in the samples"});
+    } else if (!shortClick.empty()) {
+      verdicts.push_back({kClickCheck, false, "too short: " + shortClick});
+    } else {
+      verdicts.push_back(
+          {kClickCheck, true, std::to_string(clicks) + " clicks, the shortest " + Fixed(shortest) + " ms"});
+    }
   }
 
   int loudest = 0;

@@ -1,0 +1,105 @@
+// The window's replay: every call goes to the SDL backend as well, so the window shows, sounds
+// and handles its events as in a game, but what the program gets back comes from the recording,
+// and each recorded key is held back until the moment it was typed.
+#include "platform/sdl/window_replay.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "platform/framebuffer.h"
+#include "platform/keyboard.h"
+#include "platform/recording/replay.h"
+
+namespace platform::sdl {
+
+namespace {
+
+using recording::ReplayStop;
+
+constexpr int kEsc = 27;
+constexpr int kPaceSliceMs = 20;  // how often a held-back key's wait looks at the window's keys
+
+class WindowReplay final : public Backend {
+ public:
+  WindowReplay(SdlBackend& window, recording::Recording recorded)
+      : window_(window), cursor_(std::move(recorded)) {}
+
+  bool OpenDisplay() override {
+    bool opened = false;
+    Guarded([&] { opened = window_.OpenDisplay(); });
+    if (!opened) throw ReplayStop{1, "no window can be opened to replay in"};
+    return cursor_.Display();
+  }
+  std::uint64_t NowMicros() override { return cursor_.Clock(); }
+  TimeOfDay ReadTimeOfDay() override {
+    Guarded([&] { window_.ReadTimeOfDay(); });
+    return cursor_.Time();
+  }
+  void Sleep(int ms) override {
+    Guarded([&] { window_.Sleep(ms); });
+    cursor_.Pass();
+  }
+  void Poll() override {
+    Guarded([&] { window_.Poll(); });
+    cursor_.Pass();
+  }
+  void WaitForKey() override {
+    const std::uint64_t hash = recording::FrameHash(Screen());
+    // Shown, then held until the recorded key's moment: both clocks count from the program's start.
+    const std::uint64_t due = cursor_.NextKeyMicros();
+    for (std::uint64_t now = window_.NowMicros(); now < due; now = window_.NowMicros()) {
+      const int ms = static_cast<int>(std::min<std::uint64_t>((due - now + 999) / 1000, kPaceSliceMs));
+      Guarded([&] { window_.Sleep(ms); });
+    }
+    cursor_.Wait(hash);
+  }
+  void SetSpeaker(std::uint32_t divisor) override { window_.SetSpeaker(divisor); }
+  [[noreturn]] void Exit(int code) override { cursor_.End(code); }
+
+ private:
+  // Runs a call of the window's, then takes back the keys the person typed meanwhile: they are
+  // not the recording's. Esc or Ctrl+Break among them ends the replay.
+  void Guarded(const std::function<void()>& call) {
+    const KeyBuffer before = Keyboard();
+    call();
+    KeyBuffer& keyboard = Keyboard();
+    bool stop = keyboard.BreakPending() && !before.BreakPending();
+    for (std::size_t i = before.Size(); i < keyboard.Size(); ++i) stop = stop || keyboard.At(i).character == kEsc;
+    keyboard = before;
+    if (stop) throw ReplayStop{0, "replay ended by Esc"};
+  }
+
+  SdlBackend& window_;
+  recording::ReplayCursor cursor_;
+};
+
+}  // namespace
+
+int ReplayInWindow(SdlBackend& window, const std::string& path, const std::function<void()>& program,
+                   std::ostream& err) {
+  std::string text;
+  if (!recording::ReadLimited(path, text)) {
+    err << "korvanel: cannot read the recording " << path << '\n';
+    return recording::kBadRecording;
+  }
+  recording::Recording recorded;
+  try {
+    recorded = recording::Parse(text);
+  } catch (const recording::BadRecording& e) {
+    err << "korvanel: " << path << ": " << e.what() << '\n';
+    return recording::kBadRecording;
+  }
+  WindowReplay replay(window, std::move(recorded));
+  InstallBackend(&replay);
+  int code = 0;
+  try {
+    program();
+  } catch (const ReplayStop& stop) {
+    if (!stop.message.empty()) err << "korvanel: " << path << ": " << stop.message << '\n';
+    code = stop.exitCode;
+  }
+  InstallBackend(&window);
+  window.Exit(code);
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,18 @@
+// korvanel --replay FILE: a recording played back in the window at the pace it was played, for a
+// person to watch. The player's own keys are not given to the game; Esc ends the replay.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "platform/sdl/sdl_backend.h"
+
+namespace platform::sdl {
+
+// Returns the exit code: the recorded game's, 0 after Esc, or the replay's own codes
+// (recording::kBadRecording, kReplayParted, kRecordingRanOut).
+int ReplayInWindow(SdlBackend& window, const std::string& path, const std::function<void()>& program,
+                   std::ostream& err);
+
+}  // namespace platform::sdl
