@@ -11,6 +11,7 @@ set(FONTGEN ${KORVANEL_FONTGEN})
 include(cmake/game_libraries.cmake)
 
 set(WEB_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/korvanel_library.js)
+set_property(SOURCE platform/web/web_main.cpp APPEND PROPERTY COMPILE_DEFINITIONS KORVANEL_VERSION="${PROJECT_VERSION}")
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
 add_executable(korvanel ${WEB_SOURCES})
 target_link_libraries(korvanel PRIVATE korvanel_game)

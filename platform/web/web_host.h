@@ -27,6 +27,9 @@ void korvanel_js_audio_push(const float* samples, int count, double start);
 void korvanel_js_key_wanted();
 // The program has ended with `code`: the page says so and offers a new game.
 void korvanel_js_ended(int code);
+// One line of this game's recording (`length` bytes, its newline included): the page keeps them
+// and offers the whole as a download once the game has ended.
+void korvanel_js_record_line(const char* text, int length);
 void korvanel_js_toggle_full_screen();
 
 // What the page calls: the frame as RGBA when it changed since the last call (else null); a key

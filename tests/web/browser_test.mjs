@@ -212,6 +212,19 @@ async function humanLane(browser, url, helper) {
   const { context, page } = await newGamePage(browser, url);
   await playScript(lane, page, helper, script, expected.dir, { victory: () => page.waitForTimeout(500) });
   await endsWithCode(lane, page, 0);
+  // The end page offers the recording of the game just played, and it replays headless exactly.
+  const recording = await page.evaluate(async () => {
+    const link = document.getElementById('recording');
+    return link.hidden || !link.href ? null : (await fetch(link.href)).text();
+  });
+  check(lane, 'the end page offers the recording of the game', recording !== null, 'a download link');
+  if (recording !== null) {
+    const path = join(out, 'human-recording.txt');
+    writeFileSync(path, recording);
+    const replay = spawnSync(headlessBin, ['--replay', path], { encoding: 'utf8' });
+    check(lane, 'the recording replays headless, every frame hash equal', replay.status === 0,
+      `exit ${replay.status}${replay.stderr ? ': ' + replay.stderr.trim().slice(0, 200) : ''}`);
+  }
   await page.keyboard.press('Enter');
   const restarted = await page.waitForFunction(() => !window.korvanel.ended && window.korvanel.host.framesPainted > 0,
     null, { timeout: 10000 }).then(() => true, () => false);
@@ -240,6 +253,9 @@ async function soundLane(browser, url, helper) {
   await page.evaluate(tapSource);
   await playScript(lane, page, helper, script, expected.dir, { victory: () => page.waitForTimeout(500) }, false);
   await endsWithCode(lane, page, 0);
+  // The program's last sounds are handed to the output at its end (at most a second of them) and
+  // played on after it: the tap is read once they have passed it.
+  await page.waitForTimeout(1200);
   const recorded = await page.evaluate(() => window.korvanelTap.finish());
   writeFileSync(join(out, 'sound-samples.f32'), Buffer.from(recorded.samples, 'base64'));
   const sound = analyseSound(recorded.samples, recorded.sampleRate, toneLogFromText(expected.tones));

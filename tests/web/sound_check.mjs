@@ -137,7 +137,13 @@ export function analyseSound(samplesBase64, rate, log) {
   const count = Math.min(joined.length, expected.length);
   let pitchWorst = 0, lengthWorst = 0, toneCountOk = true, checked = 0, worstWhere = '', worstTone = '';
   for (let s = 0; s < count; ++s) {
-    const m = joined[s].tones, e = expected[s].tones;
+    const m = joined[s].tones;
+    let e = expected[s].tones;
+    // The audio output starts with the first key and takes a while to run: on a loaded machine
+    // the first fanfare's first step (200 ms) has been seen to pass before it did (3 runs in 5
+    // with a full test run beside them, none on a quiet machine). The steps heard are the log's
+    // last ones.
+    if (s === 0 && m.length > 0 && m.length < e.length && e.length - m.length <= 2) e = e.slice(e.length - m.length);
     if (m.length !== e.length) {
       toneCountOk = false;
       worstWhere += ` sound ${s}: ${m.length} tones, log ${e.length};`;

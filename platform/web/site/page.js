@@ -8,6 +8,7 @@
   const message = document.getElementById('message');
   const messageText = document.getElementById('message-text');
   const again = document.getElementById('again');
+  const recordingLink = document.getElementById('recording');
   const context2d = canvas.getContext('2d', { alpha: false });
   const image = context2d.createImageData(640, 480);
   const kSampleRate = 48000;
@@ -84,6 +85,7 @@
   function Host() {
     this.module = null;
     this.running = true;
+    this.recording = [];     // the lines of this game's recording
     this.wake = null;        // the suspended program's wake-up, with what may end its wait
     this.wakeOnKey = false;
     this.timer = 0;
@@ -160,9 +162,16 @@
   // The program found no key waiting (a KeyPressed that came back false); for the tests.
   Host.prototype.keyWanted = function () { this.keyWantedAt = performance.now(); };
 
+  // The recording of the game, a line at a time, offered as a download at its end.
+  Host.prototype.recordLine = function (line) { this.recording.push(line); };
+
   Host.prototype.ended = function (code) {
     this.running = false;
     this.exitCode = code;
+    if (recordingLink.href) URL.revokeObjectURL(recordingLink.href);
+    recordingLink.href = URL.createObjectURL(new Blob(this.recording, { type: 'text/plain' }));
+    recordingLink.download = 'korvanel-recording.txt';
+    recordingLink.hidden = false;
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     showMessage(code === 0 ? 'The game has ended.' : 'The game has ended (exit code ' + code + ').', true);
     window.korvanel.ended = true;
@@ -183,6 +192,7 @@
 
   function start() {
     message.classList.remove('shown');
+    recordingLink.hidden = true;
     const host = new Host();
     current = host;
     window.korvanel.ended = false;
