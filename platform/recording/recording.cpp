@@ -13,17 +13,11 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/time_text.h"
+
 namespace platform::recording {
 
 namespace {
-
-// Microseconds as milliseconds with three decimals: "1523.412".
-std::string MsText(std::uint64_t micros) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu.%03llu", static_cast<unsigned long long>(micros / 1000),
-                static_cast<unsigned long long>(micros % 1000));
-  return text;
-}
 
 class LineReader {
  public:
@@ -235,14 +229,14 @@ std::string LineText(const Event& e) {
     case Event::Kind::Clock:
       return "clock " + step + " " + std::to_string(e.clock) + "\n";
     case Event::Kind::Key:
-      return "key " + step + " " + MsText(e.micros) + " " + std::to_string(e.key.character) + " " +
+      return "key " + step + " " + MillisText(e.micros) + " " + std::to_string(e.key.character) + " " +
              std::to_string(e.key.scanCode) + "\n";
     case Event::Kind::Break:
-      return "break " + step + " " + MsText(e.micros) + "\n";
+      return "break " + step + " " + MillisText(e.micros) + "\n";
     case Event::Kind::Frame: {
       char hash[17];
       std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(e.hash));
-      return "frame " + step + " " + MsText(e.micros) + " " + hash + "\n";
+      return "frame " + step + " " + MillisText(e.micros) + " " + hash + "\n";
     }
     case Event::Kind::End:
       return "end " + step + " " + std::to_string(e.exitCode) + "\n";
