@@ -11,7 +11,17 @@
 #include <memory>
 #include <ostream>
 
+// Flags that only some systems have: POSIX closes on exec, Windows translates line ends unless
+// the file is opened binary (a recording must read the same on either).
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 #include "platform/framebuffer.h"
+#include "platform/local_time.h"
 #include "platform/keyboard.h"
 
 namespace platform::recording {
@@ -146,7 +156,7 @@ void RecordingBackend::Exit(int code) {
 }
 
 LineSink FileSink(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_BINARY, 0644);
   if (fd < 0) {
     error = std::strerror(errno);
     return nullptr;
@@ -171,7 +181,7 @@ LineSink FileSink(const std::string& path, std::string& error) {
 std::string LocalStartText() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  LocalTime(now, local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;

@@ -13,6 +13,15 @@
 #include <cstring>
 #include <sstream>
 
+// Flags that only some systems have: POSIX closes on exec, Windows translates line ends unless
+// the file is opened binary (a recording must read the same on either).
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 #include "platform/time_text.h"
 
 namespace platform::recording {
@@ -195,7 +204,7 @@ Recording Parse(const std::string& text) {
 bool ReadLimited(const std::string& path, std::string& text) {
   // POSIX calls rather than a stream: the window game links no file stream at all (the run-time
   // resources test), and this read is one it makes only when asked to on its command line.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY);
   if (fd < 0) return false;
   text.assign(kMaxBytes + kMaxLineLength + 2, '\0');
   std::size_t done = 0;

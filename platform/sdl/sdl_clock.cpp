@@ -6,6 +6,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/local_time.h"
+
 namespace platform::sdl {
 
 MicrosClock::MicrosClock() : start_(SDL_GetPerformanceCounter()), frequency_(SDL_GetPerformanceFrequency()) {
@@ -24,7 +26,7 @@ TimeOfDay LocalTimeOfDay() {
   const auto wholeSeconds = floor<seconds>(sinceEpoch);
   const std::time_t time = static_cast<std::time_t>(wholeSeconds.count());
   std::tm local{};
-  localtime_r(&time, &local);
+  LocalTime(time, local);
   const auto hundredths = duration_cast<milliseconds>(sinceEpoch - wholeSeconds).count() / 10;
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
 }

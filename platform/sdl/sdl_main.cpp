@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/recording/recorder.h"
 #include "platform/sdl/command_line.h"
+#include "platform/sdl/host.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/window_replay.h"
 
@@ -34,6 +35,7 @@ int RunRecorded(platform::sdl::SdlBackend& backend, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::sdl::PrepareHost();
   platform::sdl::LaunchOptions options;
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto code = platform::sdl::HandleCommandLine(args, options, std::cout, std::cerr)) return *code;
