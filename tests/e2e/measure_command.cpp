@@ -58,7 +58,7 @@ long PeakKilobytes(pid_t pid) {
 
 // The game's share of a core over `seconds`, and with `server` (a sound server's process id, 0 for
 // none) the server's share over the same stretch after the text.
-std::string CpuShare(GameWindow& game, int seconds, pid_t server) {
+std::string CpuShare(GameWindow& game, int seconds, pid_t server, const std::string& serverName) {
   const double before = CpuSeconds(game.Game().Pid());
   const double serverBefore = server != 0 ? CpuSeconds(server) : 0;
   const Clock::time_point start = Clock::now();
@@ -68,7 +68,7 @@ std::string CpuShare(GameWindow& game, int seconds, pid_t server) {
   text.precision(2);
   text << std::fixed << 100.0 * (CpuSeconds(game.Game().Pid()) - before) / elapsed << " % of a core over "
        << seconds << " s";
-  if (server != 0) text << ", the sound server " << 100.0 * (CpuSeconds(server) - serverBefore) / elapsed << " %";
+  if (server != 0) text << ", " << serverName << " " << 100.0 * (CpuSeconds(server) - serverBefore) / elapsed << " %";
   return text.str();
 }
 
@@ -147,7 +147,9 @@ int MeasureCommand(const Arguments& arguments) {
 
   XSession x;
   if (!x.Ok()) return Stop(report, "display", "cannot connect to the X display");
-  std::vector<std::string> argv{arguments.One("game")};
+  // A wrapper runs the game (wine for the Windows build); the window is the game's process's.
+  std::vector<std::string> argv = arguments.All("wrap");
+  argv.push_back(arguments.One("game"));
   for (const std::string& arg : arguments.All("game-arg")) argv.push_back(arg);  // --record FILE, for one
   GameWindow game(x, argv, arguments.All("env"), options.outDir + "/game.log");
   std::string figure;
@@ -156,13 +158,14 @@ int MeasureCommand(const Arguments& arguments) {
 
   const int seconds = std::stoi(arguments.Or("seconds", "10"));
   const pid_t server = static_cast<pid_t>(std::stol(arguments.Or("server", "0")));
+  const std::string serverName = arguments.Or("server-name", "the sound server");
   // The welcome screen's fanfares and words are over after about 10 s; the stars go on.
   SleepMillis(std::stoi(arguments.Or("skip", "0")));
-  report.Pass("CPU during the star field", CpuShare(game, seconds, server));
+  report.Pass("CPU during the star field", CpuShare(game, seconds, server, serverName));
 
   if (!StepRunner(game, options, report).Run(steps)) return 1;
   const std::string after = arguments.Or("after", "blocked in ReadKey");
-  report.Pass("CPU " + after, CpuShare(game, 2 * seconds, server));
+  report.Pass("CPU " + after, CpuShare(game, 2 * seconds, server, serverName));
   if (arguments.Or("key-to-frame", "yes") == "no") {
     report.Pass("peak memory", "VmHWM " + std::to_string(PeakKilobytes(game.Game().Pid()) / 1024) + " MB");
     // Ended as a user ends it (the window closed) or as a session's end does (SIGTERM).
