@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Windows build's figures under Wine, next to the Linux window's in the same run and on the
+# same X server (Xvfb with openbox): the exe's and the zip's size, then korvanel-e2e measure on
+# build/korvanel and on wine build-windows/korvanel.exe: start to first frame, CPU in the star
+# field and blocked in ReadKey (the game's process; under Wine also wineserver's, which does
+# Wine's side of every window and message call), key event to shown frame, peak memory. Both
+# without a sound device, so that only the program's own work is counted. Wine is not Windows:
+# these figures say how the exe runs under Wine on this machine, nothing more.
+#
+#   bench/windows_figures.sh [BUILD]   (BUILD: the native build, default build; needs
+#                                       scripts/setup --test and scripts/windows run)
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
+
+build=${1:-build}
+E2E=$build/korvanel-e2e
+exe=build-windows/korvanel.exe
+for file in "$E2E" "$build/korvanel" "$build/korvanel-headless" "$exe"; do
+  if [ ! -e "$file" ]; then
+    echo "windows_figures: $file is not built (scripts/setup --test, scripts/windows)" >&2
+    exit 1
+  fi
+done
+out=$(cd "$build" && pwd)/windows-figures
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d /tmp/korvanel-windows-figures.XXXXXX)
+export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
+# winebus.sys polls for game controllers and keeps a core 1.5 % busy: not the game's doing.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winebus.sys=d"
+mkdir -p "$HOME"
+# shellcheck source=tests/e2e/display.sh
+source tests/e2e/display.sh
+cleanup() {
+  [ -d "$WINEPREFIX" ] && timeout 20 wineserver -k 2>/dev/null
+  stop_started
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+start_display "$out" || exit 1
+
+echo "== sizes"
+echo "korvanel.exe: $(stat -c %s "$exe") bytes"
+for zip in build-windows/korvanel-*-windows-x64.zip; do
+  [ -f "$zip" ] && echo "${zip##*/}: $(stat -c %s "$zip") bytes"
+done
+
+echo "== a new Wine prefix"
+prefix_start=$(date +%s%N)
+timeout 120 wineboot --init >"$out/wineboot.log" 2>&1 || { echo "wineboot failed (see $out/wineboot.log)"; exit 1; }
+echo "$((($(date +%s%N) - prefix_start) / 1000000)) ms"
+# A wineserver of our own, kept running, so that its CPU can be read beside the game's.
+wineserver -k 2>/dev/null
+wineserver --foreground --persistent >"$out/wineserver.log" 2>&1 &
+started_pids+=($!)
+wineserver_pid=$!
+sleep 1
+# One run first, so that the measured start is that of a prefix in use, as a player's is.
+timeout 60 wine "$exe" --version >/dev/null 2>&1
+
+measure() {
+  local name=$1
+  shift
+  echo "== $name"
+  timeout 300 "$E2E" measure --lane "$name" --headless "$build/korvanel-headless" \
+    --setup tests/e2e/measure_setup.keys --out "$out/${name// /-}" --env SDL_AUDIODRIVER=dummy "$@"
+}
+measure "Linux window" --game "$build/korvanel"
+measure "Windows exe under Wine" --wrap wine --game "$exe" --server "$wineserver_pid" --server-name wineserver
+echo "== on Xvfb 1600x1200x24 with openbox, $(nproc) cores, $(wine --version)"
