@@ -4,8 +4,12 @@
 # build/korvanel and on wine build-windows/korvanel.exe: start to first frame, CPU in the star
 # field and blocked in ReadKey (the game's process; under Wine also wineserver's, which does
 # Wine's side of every window and message call), key event to shown frame, peak memory. Both
-# without a sound device, so that only the program's own work is counted. Wine is not Windows:
-# these figures say how the exe runs under Wine on this machine, nothing more.
+# without a sound device, so that only the program's own work is counted. Then Wine's own audio
+# path: the 5 x 5 game of tests/e2e/human_5x5.keys with SDL's WASAPI driver, Wine's mmdevapi and
+# winealsa playing into an ALSA device that writes a file, measured against the tone log as the
+# sound lanes are (a figure, not a test: the speaker's clock follows Wine's audio timer there,
+# whose late wakes on a busy machine move the tones' edges). Wine is not Windows: these figures
+# say how the exe runs under Wine on this machine, nothing more.
 #
 #   bench/windows_figures.sh [BUILD]   (BUILD: the native build, default build; needs
 #                                       scripts/setup --test and scripts/windows run)
@@ -68,4 +72,23 @@ measure() {
 }
 measure "Linux window" --game "$build/korvanel"
 measure "Windows exe under Wine" --wrap wine --game "$exe" --server "$wineserver_pid" --server-name wineserver
+echo "== the sound through Wine's WASAPI, mmdevapi and winealsa into an ALSA file device"
+samples=$out/wasapi/samples.raw
+mkdir -p "$out/wasapi"
+# The default device converts to what the sound analysis reads: signed 16-bit, mono, 48 kHz.
+cat >"$HOME/.asoundrc" <<EOF
+pcm.!default {
+  type plug
+  slave { pcm "recorder"; format S16_LE; rate 48000; channels 1 }
+}
+pcm.recorder {
+  type file
+  slave.pcm "null"
+  file "$samples"
+  format "raw"
+}
+EOF
+timeout 300 "$E2E" run --lane wasapi --script tests/e2e/human_5x5.keys --game "$exe" --headless "$build/korvanel-headless" \
+  --out "$out/wasapi" --wrap wine --appear-timeout 30000 | grep -v '^ok '
+[ -s "$samples" ] && timeout 300 "$E2E" sound --lane "Wine's audio" --samples "$samples" --tones "$out/wasapi/expected.tones"
 echo "== on Xvfb 1600x1200x24 with openbox, $(nproc) cores, $(wine --version)"
