@@ -11,18 +11,10 @@
 #include <memory>
 #include <ostream>
 
-// Flags that only some systems have: POSIX closes on exec, Windows translates line ends unless
-// the file is opened binary (a recording must read the same on either).
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-
 #include "platform/framebuffer.h"
-#include "platform/local_time.h"
 #include "platform/keyboard.h"
+#include "platform/local_time.h"
+#include "platform/recording/file_flags.h"
 
 namespace platform::recording {
 

@@ -13,15 +13,7 @@
 #include <cstring>
 #include <sstream>
 
-// Flags that only some systems have: POSIX closes on exec, Windows translates line ends unless
-// the file is opened binary (a recording must read the same on either).
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-
+#include "platform/recording/file_flags.h"
 #include "platform/time_text.h"
 
 namespace platform::recording {
