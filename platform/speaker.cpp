@@ -44,6 +44,10 @@ constexpr double kStallMicros = 20000.0;
 constexpr double kFollowShare = 1.0 / 16.0;
 // ...but never faster than this share of the time the callback covers.
 constexpr double kMaxSlew = 0.02;
+// While nothing sounds or waits to sound, a reading this far from the relation is taken at once:
+// no tone can be stretched by it, and the next one starts on the relation the device has now (an
+// output that has just started reports late at first). Nearer readings are jitter, followed gently.
+constexpr double kIdleResyncMicros = 3000.0;
 
 }  // namespace
 
@@ -153,12 +157,14 @@ void SampleClock::Start(std::uint64_t nowMicros) {
   lastPosition_ = 0;
 }
 
-std::int64_t SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t position) {
+std::int64_t SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t position, bool idle) {
   const double reading =
       static_cast<double>(nowMicros) - static_cast<double>(position) * 1e6 / config_.sampleRate;
   const double difference = reading - base_;
   std::int64_t moved = 0;
-  if (!observed_ || (config_.followDeviceClock && difference > kStallMicros)) {
+  if (config_.followDeviceClock && idle && std::fabs(difference) > kIdleResyncMicros) {
+    base_ = reading;
+  } else if (!observed_ || (config_.followDeviceClock && difference > kStallMicros)) {
     if (difference > 0.0) moved = static_cast<std::int64_t>(std::llround(difference * config_.sampleRate / 1e6));
     base_ = reading;
   } else {
@@ -190,7 +196,9 @@ void Speaker::Post(std::uint64_t micros, std::uint32_t divisor) {
 }
 
 void Speaker::Render(std::uint64_t nowMicros, float* out, std::size_t count) {
-  if (const std::int64_t moved = clock_.Observe(nowMicros, wave_.Position()); moved != 0) wave_.Advance(moved);
+  if (const std::int64_t moved = clock_.Observe(nowMicros, wave_.Position(), wave_.Idle()); moved != 0) {
+    wave_.Advance(moved);
+  }
   wave_.Render(out, count);
 }
 

@@ -89,8 +89,9 @@ class SampleClock {
   // The device asks, at `nowMicros`, for the samples from `position` on. Returns how many samples
   // earlier the changes already mapped now belong: after a stall (or the device's late start) the
   // relation jumps, and a change made during the stall is due when the device resumes, not a
-  // stall's length later. 0 otherwise.
-  std::int64_t Observe(std::uint64_t nowMicros, std::uint64_t position);
+  // stall's length later. 0 otherwise. `idle`: nothing sounds or is scheduled, so a reading far
+  // from the relation may be taken at once.
+  std::int64_t Observe(std::uint64_t nowMicros, std::uint64_t position, bool idle = false);
   // The sample at which a change made at program time `micros` is played.
   std::int64_t SampleFor(std::uint64_t micros) const;
 

@@ -247,6 +247,26 @@ TEST(SpeakerTiming, ChangeMadeDuringAStallIsDueWhenTheDeviceResumes) {
   EXPECT_EQ(LastNonZero(out), 20 * 384 - 96 + 480 + 4896 + 12 - 2);
 }
 
+// An output that has just started reports late at first (its first callbacks come 10 ms behind
+// the samples they ask for, within the latency's room). A tone from silence made just after its
+// readings are right keeps its exact length: the relation took them at once, instead of slewing
+// through the tone and stretching it.
+TEST(SpeakerTiming, FirstToneAfterALateStartKeepsItsLength) {
+  SpeakerConfig config = kConfig;
+  config.latencySamples = 384 + 480;
+  Speaker speaker(config);
+  speaker.Start(0);
+  std::vector<float> out(60 * 384);
+  for (int k = 0; k < 60; ++k) {
+    const std::uint64_t now = static_cast<std::uint64_t>(k) * 8000 + (k < 3 ? 10000 : 0);
+    // Each change is made when its time comes, as the program makes them.
+    if (k == 4) speaker.Post(30000, kDivisor1000);
+    if (k == 29) speaker.Post(230000, 0);
+    speaker.Render(now, out.data() + k * 384, 384);
+  }
+  EXPECT_EQ(LastNonZero(out) - FirstNonZero(out), 9600 + 12 - 3);
+}
+
 // The clock under devices that ask for their buffers with different timing. Whatever the device
 // does, a change posted after one callback must land at or after the next callback's first sample
 // (otherwise it is clipped or lost), be written within a bounded time, and keep its distance from

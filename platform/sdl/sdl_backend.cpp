@@ -111,24 +111,20 @@ TimeOfDay SdlBackend::ReadTimeOfDay() {
   return reading;
 }
 
-std::uint64_t SdlBackend::ProgramNow() const {
-  const std::uint64_t now = clock_.Now();
-  return now - std::min(now, lateMicros_);
-}
+std::uint64_t SdlBackend::ProgramNow() const { return programTime_.Now(clock_.Now()); }
 
 void SdlBackend::Sleep(int ms) {
   // Ends when the program's time has moved on by `ms`, which makes up for a Delay before it that
   // ended late.
-  const std::uint64_t now = clock_.Now();
-  const std::uint64_t deadline = ProgramNow() + static_cast<std::uint64_t>(std::max(ms, 0)) * 1000;
-  if (deadline <= now) {
-    lateMicros_ = now - deadline;
+  const std::uint64_t deadline = programTime_.Deadline(clock_.Now(), ms);
+  const std::uint64_t carry = audio_.WritesFile() ? kFileLateMicros : kDeviceLateMicros;
+  if (deadline <= clock_.Now()) {
+    programTime_.Ended(deadline, clock_.Now(), carry);
     if (videoOpen_) PumpEvents();
     return;
   }
   SleepUntil(deadline);
-  const std::uint64_t late = clock_.Now() - deadline;
-  lateMicros_ = late <= (audio_.WritesFile() ? kFileLateMicros : kDeviceLateMicros) ? late : 0;
+  programTime_.Ended(deadline, clock_.Now(), carry);
 }
 
 void SdlBackend::SleepUntil(std::uint64_t deadline) {
@@ -169,7 +165,7 @@ void SdlBackend::Poll() {
 }
 
 void SdlBackend::WaitForKey() {
-  lateMicros_ = 0;  // the time spent waiting for a key is the program's own
+  programTime_.Forget();
   if (!videoOpen_) {
     SleepPrecisely(10000);  // no window, no keys: the caller waits on, off the CPU
     return;

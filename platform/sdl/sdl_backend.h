@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/program_time.h"
 #include "platform/sdl/key_encoding.h"
 #include "platform/sdl/launch_options.h"
 #include "platform/sdl/sdl_audio.h"
@@ -66,8 +67,6 @@ class SdlBackend final : public Backend {
   void SleepPrecisely(std::uint64_t micros);
   // Handles events and shows frames until the clock reaches `deadline`.
   void SleepUntil(std::uint64_t deadline);
-  // The program's own time: the clock less how late the last Delay ended, until a Delay or a wait
-  // for a key makes that up.
   std::uint64_t ProgramNow() const;
 
   LaunchOptions options_;
@@ -85,7 +84,7 @@ class SdlBackend final : public Backend {
   std::uint64_t keysTakenShown_ = 0;     // keys the program had taken at the last present
   std::uint64_t lastPumpMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
-  std::uint64_t lateMicros_ = 0;  // how late the last Delay ended, not made up yet
+  ProgramTime programTime_;
   std::function<int(int)> exitHook_;
 };
 

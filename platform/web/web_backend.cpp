@@ -39,6 +39,10 @@ constexpr int kSampleRate = 48000;
 constexpr int kLeadSamples = 1920;
 // Beyond the lead, room for the error of the page's estimate of what it has played: 10 ms.
 constexpr int kLatencyRoomSamples = 480;
+// How late a Delay may end and still be made up by the next one: a change stamped that far back
+// still falls on a sample not yet given to the page (it plays changes the lead and this room
+// behind the clock).
+constexpr std::uint64_t kCarryMicros = static_cast<std::uint64_t>(kLatencyRoomSamples) * 1000000 / kSampleRate;
 // Delay sleeps on a timer until this long before its deadline; timers fire up to ~1.5 ms late.
 constexpr double kTimerMarginMs = 2.0;
 // A loop that polls without waiting gives the browser the thread at least this often.
@@ -93,7 +97,10 @@ TimeOfDay WebBackend::ReadTimeOfDay() {
 }
 
 void WebBackend::Sleep(int ms) {
-  const std::uint64_t deadline = NowMicros() + static_cast<std::uint64_t>(std::max(ms, 0)) * 1000;
+  // Ends when the program's time has moved on by `ms`: a Delay that ended late (a timer fired late,
+  // the browser was busy) is made up by the next one, and the speaker's changes, stamped with the
+  // program's time, keep their lengths.
+  const std::uint64_t deadline = programTime_.Deadline(NowMicros(), ms);
   for (;;) {
     const std::uint64_t now = NowMicros();
     if (now >= deadline) break;
@@ -102,6 +109,7 @@ void WebBackend::Sleep(int ms) {
     if (Sounding()) timerMs = std::min(timerMs, kSoundFeedMs);
     Yield(timerMs, false);
   }
+  programTime_.Ended(deadline, NowMicros(), kCarryMicros);
 }
 
 void WebBackend::Poll() {
@@ -110,6 +118,7 @@ void WebBackend::Poll() {
 }
 
 void WebBackend::WaitForKey() {
+  programTime_.Forget();
   while (Keyboard().Empty() && !Keyboard().BreakPending()) {
     Yield(Sounding() ? kSoundFeedMs : -1.0, true);
   }
@@ -118,7 +127,7 @@ void WebBackend::WaitForKey() {
 void WebBackend::SetSpeaker(std::uint32_t divisor) {
   divisor_ = divisor;
   if (!AudioRunning()) return;  // no sound yet (before the first key) or none at all
-  speaker_.Post(NowMicros(), divisor);
+  speaker_.Post(programTime_.Now(NowMicros()), divisor);
   FeedAudio();
 }
 
@@ -195,7 +204,7 @@ bool WebBackend::AudioRunning() {
     // running).
     samplesGiven_ = static_cast<std::uint64_t>(korvanel_js_audio_played());
     // A tone under way when the output started sounds from now on.
-    if (divisor_ != 0) speaker_.Post(NowMicros(), divisor_);
+    if (divisor_ != 0) speaker_.Post(programTime_.Now(NowMicros()), divisor_);
   }
   return audioStarted_;
 }

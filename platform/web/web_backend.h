@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/program_time.h"
 #include "platform/speaker.h"
 
 namespace platform::web {
@@ -41,6 +42,7 @@ class WebBackend final : public Backend {
   // The stream needs feeding: a tone sounds or fades, or a change has yet to take effect.
   bool Sounding() const;
 
+  ProgramTime programTime_;
   std::uint64_t lastYieldMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
   bool audioStarted_ = false;

@@ -12,6 +12,8 @@
   const context2d = canvas.getContext('2d', { alpha: false });
   const image = context2d.createImageData(640, 480);
   const kSampleRate = 48000;
+  const kReportWindowMs = 350;
+  const kSettleMs = 40;  // of reports before the estimate counts
 
   function showMessage(text, offerAgain) {
     messageText.textContent = text;
@@ -50,9 +52,10 @@
         this.node.connect(this.output);
         this.output.connect(ctx.destination);
         this.node.port.onmessage = (event) => {
-          this.reports.push({ index: event.data, at: performance.now() });
-          if (this.reports.length > 8) this.reports.shift();
-          this.reportedAt = this.reports[this.reports.length - 1].at;
+          const at = performance.now();
+          this.reports.push({ index: event.data, at: at });
+          while (this.reports.length > 3 && at - this.reports[0].at > kReportWindowMs) this.reports.shift();
+          this.reportedAt = at;
         };
         if (this.started) ctx.resume().catch(() => {});
       }).catch(() => { this.node = null; });
@@ -63,10 +66,12 @@
       this.context.resume().catch(() => {});
     },
     // Running, and reported often enough for the estimate below to hold.
-    ready() { return this.node !== null && this.reports.length >= 3; },
-    // The stream's index the output has reached: the last reports (about a third of a second),
-    // each carried on with the page's clock; a report can only come late, so the one that gives
-    // the most came with the least delay.
+    ready() {
+      return this.node !== null && this.reports.length >= 3 && performance.now() - this.reports[0].at >= kSettleMs;
+    },
+    // The stream's index the output has reached: the reports of the last third of a second, each
+    // carried on with the page's clock; a report can only come late, so the one that gives the
+    // most came with the least delay.
     estimate() {
       if (!this.ready()) return 0;
       const now = performance.now();

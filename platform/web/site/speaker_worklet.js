@@ -23,9 +23,11 @@ class KorvanelSpeaker extends AudioWorkletProcessor {
       out.set(chunk.data.subarray(from - chunk.start, to - chunk.start), from - this.position);
     }
     this.position = end;
-    // At once (the output runs), then every 16 blocks (43 ms): the page carries the index on
-    // with its own clock between reports.
-    if (this.blocks++ % 16 === 0) this.port.postMessage(this.position);
+    // Every block for the first 128 (a third of a second), while the page's estimate of the index
+    // has few reports to go on and an output that has just started reports unevenly; then every 16
+    // blocks (43 ms). The page carries the index on with its own clock between reports.
+    if (this.blocks < 128 || this.blocks % 16 === 0) this.port.postMessage(this.position);
+    ++this.blocks;
     return true;
   }
 }
