@@ -2,17 +2,19 @@
 // at most 0.5 % of one core), and how long the window takes to show its first frame. Run under a
 // display, e.g. DISPLAY=:99 build/bench-sdl_blocked_cpu [SECONDS [SETTLE]]: the CPU is counted
 // over SECONDS (10) after SETTLE seconds (0) in ReadKey, and with PULSE_PID set to the sound
-// server's process id, the server's CPU over the same stretch as well.
+// server's process id, the server's CPU over the same stretch as well (several ids, separated by
+// commas, for a server made of several processes such as pipewire, wireplumber and pipewire-pulse:
+// each one's share and their sum).
 #include <SDL.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/crt.h"
@@ -30,25 +32,55 @@ double CpuSeconds() {
 
 }  // namespace
 
-// User and system time of another process, from /proc/PID/stat.
-double ProcessCpuSeconds(const char* pid) {
-  if (pid == nullptr) return 0;
-  std::FILE* file = std::fopen((std::string("/proc/") + pid + "/stat").c_str(), "r");
-  if (file == nullptr) return 0;
-  char text[1024] = {};
-  const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
+// Time on the CPU of another process, summed over its threads' /proc/PID/task/*/schedstat (in
+// nanoseconds: /proc/PID/stat counts whole 10 ms ticks, too coarse for 10 s near 0.5 %). The
+// servers measured keep their threads, so none ends between the two readings.
+double ProcessCpuSeconds(const std::string& pid) {
+  std::error_code error;
+  double seconds = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error)) {
+    std::FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r");
+    if (file == nullptr) continue;
+    unsigned long long nanoseconds = 0;
+    if (std::fscanf(file, "%llu", &nanoseconds) == 1) seconds += static_cast<double>(nanoseconds) / 1e9;
+    std::fclose(file);
+  }
+  return seconds;
+}
+
+// The process's name, from /proc/PID/comm.
+std::string ProcessName(const std::string& pid) {
+  std::FILE* file = std::fopen(("/proc/" + pid + "/comm").c_str(), "r");
+  if (file == nullptr) return "?";
+  char text[64] = {};
+  const bool read = std::fgets(text, sizeof text, file) != nullptr;
   std::fclose(file);
-  text[n] = 0;
-  const char* p = std::strrchr(text, ')');
-  unsigned long utime = 0, stime = 0;
-  if (p == nullptr || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) return 0;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::string name = read ? text : "?";
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+// "12,34" -> {"12", "34"}; nothing for no list.
+std::vector<std::string> SplitIds(const char* list) {
+  std::vector<std::string> ids;
+  if (list == nullptr) return ids;
+  std::string id;
+  for (const char* c = list;; ++c) {
+    if (*c == ',' || *c == 0) {
+      if (!id.empty()) ids.push_back(id);
+      id.clear();
+      if (*c == 0) break;
+    } else {
+      id += *c;
+    }
+  }
+  return ids;
 }
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const int settle = argc > 2 ? std::atoi(argv[2]) : 0;
-  const char* server = std::getenv("PULSE_PID");
+  const std::vector<std::string> servers = SplitIds(std::getenv("PULSE_PID"));
   static platform::sdl::SdlBackend backend;
   platform::InstallBackend(&backend);
   std::int16_t driver = 0, mode = 0;
@@ -62,12 +94,13 @@ int main(int argc, char** argv) {
               backend.LastPresentMicros() / 1000.0, backend.AudioOpen() ? "open" : "none",
               SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "-");
 
-  double cpuBefore = 0, serverBefore = 0;
+  double cpuBefore = 0;
+  std::vector<double> serverBefore(servers.size());
   std::uint64_t wallBefore = 0;
   std::thread waker([&] {
     std::this_thread::sleep_for(std::chrono::seconds(settle));
     cpuBefore = CpuSeconds();
-    serverBefore = ProcessCpuSeconds(server);
+    for (std::size_t i = 0; i < servers.size(); ++i) serverBefore[i] = ProcessCpuSeconds(servers[i]);
     wallBefore = backend.NowMicros();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     SDL_Event key{};
@@ -77,14 +110,23 @@ int main(int argc, char** argv) {
   });
   const unsigned char key = ReadKey();
   const double cpu = CpuSeconds() - cpuBefore;
-  const double serverCpu = ProcessCpuSeconds(server) - serverBefore;
+  std::vector<double> serverCpu(servers.size());
+  for (std::size_t i = 0; i < servers.size(); ++i) serverCpu[i] = ProcessCpuSeconds(servers[i]) - serverBefore[i];
   const double wall = static_cast<double>(backend.NowMicros() - wallBefore) / 1e6;
   waker.join();
   std::printf("blocked in ReadKey %.2f s after %d s (key %d): CPU %.4f s = %.3f %% of a core (goal <= 0.5 %%)\n", wall,
               settle, key, cpu, 100.0 * cpu / wall);
-  if (server != nullptr) {
-    std::printf("the sound server meanwhile: %.3f %% of a core; both %.3f %%\n", 100.0 * serverCpu / wall,
-                100.0 * (cpu + serverCpu) / wall);
+  double serversCpu = 0;
+  for (std::size_t i = 0; i < servers.size(); ++i) {
+    serversCpu += serverCpu[i];
+    if (servers.size() > 1) {
+      std::printf("  %s (%s): %.3f %% of a core\n", ProcessName(servers[i]).c_str(), servers[i].c_str(),
+                  100.0 * serverCpu[i] / wall);
+    }
+  }
+  if (!servers.empty()) {
+    std::printf("the sound server meanwhile: %.3f %% of a core; both %.3f %%\n", 100.0 * serversCpu / wall,
+                100.0 * (cpu + serversCpu) / wall);
   }
   Halt(0);
 }
