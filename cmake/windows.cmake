@@ -17,7 +17,7 @@ include(cmake/game_libraries.cmake)
 
 # The same SDL backend as on Linux, with the Windows side of its host.
 file(GLOB SDL_SOURCES CONFIGURE_DEPENDS platform/sdl/*.cpp)
-list(FILTER SDL_SOURCES EXCLUDE REGEX "(sdl_main|host_posix)\\.cpp$")
+list(FILTER SDL_SOURCES EXCLUDE REGEX "(sdl_main|host_posix|pulse_stream)\\.cpp$")
 add_library(korvanel_sdl STATIC ${SDL_SOURCES})
 target_link_libraries(korvanel_sdl PUBLIC korvanel_platform SDL2::SDL2-static)
 target_compile_options(korvanel_sdl PRIVATE ${KORVANEL_WARNINGS})

@@ -33,6 +33,7 @@ SpeakerConfig Checked(SpeakerConfig config) {
   config.sampleRate = std::max(config.sampleRate, 1);
   config.bufferSamples = std::max(config.bufferSamples, 1);
   config.latencySamples = std::max(config.latencySamples, 0);
+  config.resumeFillSamples = std::max(config.resumeFillSamples, 0);
   config.rampSamples = std::max(config.rampSamples, 1);
   config.minToneSamples = std::max(config.minToneSamples, 0);
   return config;
@@ -165,8 +166,10 @@ std::int64_t SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t positio
   if (config_.followDeviceClock && idle && std::fabs(difference) > kIdleResyncMicros) {
     base_ = reading;
   } else if (!observed_ || (config_.followDeviceClock && difference > kStallMicros)) {
-    if (difference > 0.0) moved = static_cast<std::int64_t>(std::llround(difference * config_.sampleRate / 1e6));
-    base_ = reading;
+    const double target =
+        observed_ ? reading - static_cast<double>(config_.resumeFillSamples) * 1e6 / config_.sampleRate : reading;
+    if (target > base_) moved = static_cast<std::int64_t>(std::llround((target - base_) * config_.sampleRate / 1e6));
+    base_ = target;
   } else {
     if (config_.followDeviceClock) {
       const double covered = static_cast<double>(position - lastPosition_) * 1e6 / config_.sampleRate;

@@ -19,6 +19,10 @@ struct SpeakerConfig {
   float amplitude = 0.25f;     // of full scale
   int rampSamples = 12;        // 0.25 ms fade in at a start from silence and out at a stop
   int minToneSamples = 96;     // 2 ms: a shorter tone would be too short to hear
+  // A device that starts again after a stall writes this far ahead before it settles into its
+  // pace, so its first reading stands as much late. Allowed for at once, the first tone after the
+  // stall keeps its length; followed, the relation would come down through that tone and stretch it.
+  int resumeFillSamples = 0;
   // A device that plays in real time has a clock of its own, which drifts from the program's and
   // is followed. One that writes the samples to a file keeps the program's timeline exactly.
   bool followDeviceClock = true;

@@ -247,6 +247,29 @@ TEST(SpeakerTiming, ChangeMadeDuringAStallIsDueWhenTheDeviceResumes) {
   EXPECT_EQ(LastNonZero(out), 20 * 384 - 96 + 480 + 4896 + 12 - 2);
 }
 
+// Most outputs that start again after a stall ask for a second buffer as soon as the first is
+// handed over, and only then settle into their pace: the first reading stands a buffer late. A tone
+// started just before the resume keeps its length when the speaker is told the device does so;
+// told nothing, the relation comes down through the tone and stretches it.
+TEST(SpeakerTiming, FirstToneAfterAStallKeepsItsLengthWhenTheDeviceRefills) {
+  SpeakerConfig config = kConfig;
+  config.resumeFillSamples = 384;
+  Speaker speaker(config);
+  speaker.Start(0);
+  std::vector<float> out(80 * 384);
+  const double resume = 20 * 8000.0 + 4000000;
+  for (int k = 0; k < 80; ++k) {
+    // Every 8 ms; then 4 s of nothing, and two buffers back to back.
+    const double now = k < 20 ? k * 8000.0 : k == 20 ? resume : resume + (k - 21) * 8000.0 + 100;
+    if (k == 20) speaker.Post(static_cast<std::uint64_t>(resume - 500), kDivisor1000);
+    if (k == 34) speaker.Post(static_cast<std::uint64_t>(resume - 500 + 100000), 0);
+    speaker.Render(static_cast<std::uint64_t>(now), out.data() + k * 384, 384);
+  }
+  // 100 ms and the fade; the device's readings after the resume lie 0.1 ms from what the speaker
+  // was told, followed gently. (Told nothing, the tone came out 334 samples, 7 ms, long.)
+  EXPECT_NEAR(LastNonZero(out) - FirstNonZero(out), 4800 + 12 - 2, 5);
+}
+
 // An output that has just started reports late at first (its first callbacks come 10 ms behind
 // the samples they ask for, within the latency's room). A tone from silence made just after its
 // readings are right keeps its exact length: the relation took them at once, instead of slewing

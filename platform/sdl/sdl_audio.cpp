@@ -7,14 +7,16 @@
 //
 // Silence costs nothing: SDL's audio thread wakes for every buffer, paused or not, and a sound
 // server mixes the stream of zeros it is sent (together 8 to 11 % of a core with PulseAudio). So
-// after a few seconds of silence a thread of ours holds the device's lock, which SDL's audio thread
-// takes before each buffer: it stops there, sends nothing, and the server's stream runs dry. The
-// next tone (or a key, which tones follow) lets it go, and the waiting thread renders its buffer
-// at once; the speaker's clock sees the gap as a stall and places the tone in that buffer. Closing
-// the device instead is no good: SDL's close waits for PulseAudio for up to 1.7 s, a device opened
-// meanwhile waits behind it, and a new stream may take 1.5 to 2 s to ask for its first buffer; the
-// tone would wait as long. (Closing after a further 20 s of silence cut the server's last 1 % to 0,
-// but one tone in three after it came 2 s late.)
+// after a few seconds of silence a thread of ours stops the device. On a PulseAudio server (or
+// pipewire-pulse) the stream is our own and is corked: the server then does nothing for it. SDL's
+// PulseAudio driver cannot cork, and a stream that merely runs dry keeps the server mixing (0.7 to
+// 2.3 % of a core). On SDL's other drivers the thread holds the device's lock, which SDL's audio
+// thread takes before each buffer: it stops there and sends nothing. The next tone (or a key, which
+// tones follow) starts the device again, and the next buffer asked for is rendered at once; the
+// speaker's clock sees the gap as a stall and places the tone in that buffer. Closing the device
+// instead is no good: SDL's close waits for PulseAudio for up to 1.7 s, a device opened meanwhile
+// waits behind it, and a new stream may take 1.5 to 2 s to ask for its first buffer; the tone
+// would wait as long.
 #include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>
@@ -36,6 +38,15 @@ std::int16_t ToSample(float value) {
   return static_cast<std::int16_t>(std::lrint(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
 }
 
+// SDL would play through its PulseAudio driver if it found a server: nothing asked, or that driver
+// asked first.
+bool PulseAudioAsked() {
+  const char* asked = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  if (asked == nullptr || *asked == '\0') return true;
+  constexpr std::size_t kLength = sizeof "pulseaudio" - 1;
+  return SDL_strncasecmp(asked, "pulseaudio", kLength) == 0 && (asked[kLength] == '\0' || asked[kLength] == ',');
+}
+
 }  // namespace
 
 SDL_AudioDeviceID AudioOut::OpenDevice(SDL_AudioSpec& obtained) {
@@ -50,41 +61,54 @@ SDL_AudioDeviceID AudioOut::OpenDevice(SDL_AudioSpec& obtained) {
   return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
 }
 
-bool AudioOut::Open() {
-  if (opened_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec obtained{};
-  const SDL_AudioDeviceID device = OpenDevice(obtained);
-  if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  const char* driver = SDL_GetCurrentAudioDriver();
-  writesFile_ = driver != nullptr && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
-  fileName_.clear();
-  if (driver != nullptr && std::strcmp(driver, "disk") == 0) {
-    // Where SDL's disk driver writes, unless told otherwise.
-    const char* file = SDL_getenv("SDL_DISKAUDIOFILE");
-    fileName_ = file != nullptr && *file != '\0' ? file : "sdlaudio.raw";
-  }
+void AudioOut::Prepare(int bufferSamples, int resumeFillSamples) {
   SpeakerConfig config;
   config.sampleRate = kSampleRate;
-  config.bufferSamples = obtained.samples;
-  config.latencySamples = obtained.samples + kLatencyRoomFrames;  // 10 ms with 384-frame buffers
+  config.bufferSamples = bufferSamples;
+  config.latencySamples = bufferSamples + kLatencyRoomFrames;  // 10 ms with 384-frame buffers
+  config.resumeFillSamples = resumeFillSamples;
   // The disk driver sleeps whole milliseconds between buffers and falls behind by its sleeps'
   // overshoot; followed, that would shorten every tone in the file by as much.
   config.followDeviceClock = !writesFile_;
-  {
-    const std::lock_guard lock(mutex_);
-    speaker_ = Speaker(config);
-    speaker_.Start(clock_.Now());
+  const std::lock_guard lock(mutex_);
+  speaker_ = Speaker(config);
+  speaker_.Start(clock_.Now());
+  silentSamples_ = 0;
+  quiet_ = false;
+  held_ = false;
+  stopping_ = false;
+}
+
+bool AudioOut::Open() {
+  if (opened_) return true;
+  writesFile_ = false;
+  fileName_.clear();
+  if (PulseAudioAsked()) pulse_ = PulseStream::Open(kSampleRate, kBufferFrames, &AudioOut::PulseFill, this);
+  if (pulse_ != nullptr) {
+    Prepare(kBufferFrames, pulse_->ResumeFillFrames());
+    pulse_->SetPaused(false);
+  }
+  if (pulse_ == nullptr) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID device = OpenDevice(obtained);
+    if (device == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    writesFile_ = driver != nullptr && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (driver != nullptr && std::strcmp(driver, "disk") == 0) {
+      // Where SDL's disk driver writes, unless told otherwise.
+      const char* file = SDL_getenv("SDL_DISKAUDIOFILE");
+      fileName_ = file != nullptr && *file != '\0' ? file : "sdlaudio.raw";
+    }
+    // SDL's audio thread renders a buffer, and another as soon as the first is handed over.
+    Prepare(obtained.samples, obtained.samples);
     device_ = device;
-    silentSamples_ = 0;
-    quiet_ = false;
-    stopping_ = false;
+    SDL_PauseAudioDevice(device, 0);
   }
   opened_ = true;
-  SDL_PauseAudioDevice(device, 0);
   // A file's timeline must not break: only a device that plays stops while silent.
   if (!writesFile_) manager_ = std::thread(&AudioOut::Manage, this);
   return true;
@@ -98,10 +122,14 @@ void AudioOut::Close() {
   }
   wake_.notify_all();
   if (manager_.joinable()) manager_.join();
+  opened_ = false;
+  if (pulse_ != nullptr) {
+    pulse_.reset();
+    return;
+  }
   // Without our lock: closing waits for the callback, which takes it.
   SDL_CloseAudioDevice(device_);
   device_ = 0;
-  opened_ = false;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -130,21 +158,38 @@ void AudioOut::Rouse() {
   wake_.notify_one();
 }
 
+void AudioOut::Hold() {
+  if (pulse_ != nullptr) {
+    pulse_->SetPaused(true);
+  } else {
+    // SDL's audio thread takes the device's lock for every buffer: held, it stops there. The lock
+    // is SDL's, so this thread takes it and gives it back.
+    SDL_LockAudioDevice(device_);
+  }
+}
+
+void AudioOut::Release() {
+  if (pulse_ != nullptr) {
+    pulse_->SetPaused(false);
+  } else {
+    SDL_UnlockAudioDevice(device_);
+  }
+}
+
 void AudioOut::Manage() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || quiet_; });
     if (stopping_) return;
-    // SDL's audio thread takes the device's lock for every buffer: held, it stops there, and the
-    // server's stream runs dry. The lock is SDL's, so this thread takes and gives it back.
+    // Without our lock: the device's callback takes it, and stopping the device may wait for one.
     lock.unlock();
-    SDL_LockAudioDevice(device_);
+    Hold();
     lock.lock();
     held_ = true;
     wake_.wait(lock, [this] { return stopping_ || !quiet_; });
     held_ = false;
     lock.unlock();
-    SDL_UnlockAudioDevice(device_);
+    Release();
     lock.lock();
     if (stopping_) return;
   }
@@ -179,6 +224,10 @@ void AudioOut::Finish() {
 void AudioOut::SetObserver(std::function<void(const AudioBlock&)> observer) {
   const std::lock_guard lock(mutex_);
   observer_ = std::move(observer);
+}
+
+void AudioOut::PulseFill(void* self, std::int16_t* out, std::size_t count) {
+  static_cast<AudioOut*>(self)->Fill(out, count);
 }
 
 void AudioOut::Callback(void* self, Uint8* out, int length) {

@@ -1,7 +1,7 @@
-// The speaker on an SDL audio device: 48 kHz mono signed 16-bit samples from the speaker renderer,
-// fed by changes time-stamped on the program's clock. A device that plays stops while the speaker
-// is silent and starts again for the next tone, off the game's thread. Without a device the game
-// stays silent.
+// The speaker on an audio device: 48 kHz mono signed 16-bit samples from the speaker renderer, fed
+// by changes time-stamped on the program's clock; on a PulseAudio server through a stream of our
+// own, otherwise on an SDL audio device. A device that plays stops while the speaker is silent and
+// starts again for the next tone, off the game's thread. Without a device the game stays silent.
 #pragma once
 
 #include <SDL.h>
@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/sdl/pulse_stream.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/speaker.h"
 
@@ -35,15 +37,19 @@ class AudioOut {
   static constexpr int kBufferFrames = 384;
   // Room beyond one buffer for the device's timing to vary: 2 ms.
   static constexpr int kLatencyRoomFrames = kSampleRate / 500;
-  // A device that plays stops after this much silence (see sdl_audio.cpp).
-  static constexpr std::uint64_t kQuietCloseSamples = 3 * kSampleRate;
+  // A device that plays stops after this much silence (see sdl_audio.cpp). Stopping and starting
+  // cost a millisecond and never make a tone late, and a sound server lets its output sleep only
+  // some seconds after the last stream stopped: the sooner the better.
+  static constexpr std::uint64_t kQuietCloseSamples = kSampleRate;
 
   explicit AudioOut(const MicrosClock& clock) : clock_(clock) {}
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
   ~AudioOut() { Close(); }
 
-  // Opens the default device and starts it; false, and silent from then on, when there is none.
+  // Opens the default device and starts it: the PulseAudio server's when SDL would choose its
+  // PulseAudio driver and a server answers, else SDL's choice. False, and silent from then on, when
+  // there is none.
   bool Open();
   void Close();
   bool IsOpen() const { return opened_; }
@@ -67,8 +73,15 @@ class AudioOut {
 
  private:
   static void Callback(void* self, Uint8* out, int length);
+  static void PulseFill(void* self, std::int16_t* out, std::size_t count);
   void Fill(std::int16_t* out, std::size_t count);
   SDL_AudioDeviceID OpenDevice(SDL_AudioSpec& obtained);
+  // The speaker made afresh for a device that asks for `bufferSamples` at a time and writes
+  // `resumeFillSamples` ahead when it starts again.
+  void Prepare(int bufferSamples, int resumeFillSamples);
+  // The device stops taking samples, or takes them again; from the manager thread, without mutex_.
+  void Hold();
+  void Release();
   // The thread that stops a playing device while the speaker is silent; see sdl_audio.cpp.
   void Manage();
   // With mutex_ held: the speaker is about to sound; a stopped device starts.
@@ -83,7 +96,8 @@ class AudioOut {
   std::condition_variable wake_;
   Speaker speaker_{SpeakerConfig{}};
   std::function<void(const AudioBlock&)> observer_;
-  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioDeviceID device_ = 0;           // an SDL device, or
+  std::unique_ptr<PulseStream> pulse_;      // our own PulseAudio stream
   bool quiet_ = false;  // silent long enough: the device is to stop, or has
   bool held_ = false;   // the manager holds the device's lock
   bool stopping_ = false;
