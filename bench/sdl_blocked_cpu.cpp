@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   Delay(1);  // let the first frame be shown
   std::printf("display opened after %.1f ms, first frame shown at %.1f ms; audio %s (%s)\n", opened / 1000.0,
               backend.LastPresentMicros() / 1000.0, backend.AudioOpen() ? "open" : "none",
-              SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "-");
+              backend.AudioDriver());
 
   double cpuBefore = 0;
   std::vector<double> serverBefore(servers.size());

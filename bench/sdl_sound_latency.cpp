@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
                 silences[k].first, silences[k].second ? "stopped, started again" : "playing", late(i));
   }
   std::sort(written.begin(), written.end());
-  std::printf("audio driver %s: %zu of %zu tones found\n", SDL_GetCurrentAudioDriver(), n, soundAt.size());
+  std::printf("audio driver %s: %zu of %zu tones found\n", backend.AudioDriver(), n, soundAt.size());
   if (!written.empty()) {
     std::printf("Sound to first sample handed to the device: median %.2f ms, min %.2f ms, max %.2f ms (goal <= 12 ms)\n",
                 written[written.size() / 2], written.front(), written.back());

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The game blocked in ReadKey with a real sound server open, each server of our own on a null sink
-# and no hardware: Debian's pulseaudio, and pipewire with wireplumber and pipewire-pulse (and the
-# private D-Bus session wireplumber needs). Each server's processes are counted with no client
-# first, then during bench-sdl_blocked_cpu (10 s after 5 s in ReadKey) beside the game's own CPU,
-# RUNS times each, the two servers taking turns; then bench-sdl_sound_latency on each. Every run
+# and no hardware: Debian's pulseaudio (with module-suspend-on-idle, which Debian's default.pa
+# loads: an output no stream plays to sleeps after 5 s), and pipewire with wireplumber and
+# pipewire-pulse (and the private D-Bus session wireplumber needs). Each server's processes are
+# counted with no client first, then during bench-sdl_blocked_cpu (10 s after 5 s in ReadKey, and 10
+# s after 10 s) beside the game's own CPU, RUNS times each, the two servers taking turns; then
+# bench-sdl_sound_latency on each, with silences of up to a minute. Every run
 # records the game's stream as the server sees it (pactl; pw-link and pw-dump for pipewire), taken
 # 3 s after the start, before the counted stretch so that the queries are not counted; one last run
 # per server takes it in the middle of the counted stretch instead, to show the stream is still
@@ -87,7 +89,7 @@ wait_for() {
 }
 
 "${pa_env[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --load="module-null-sink sink_name=null" \
-  --load="module-native-protocol-unix socket=$pa/native auth-anonymous=1" >"$pa/log" 2>&1 &
+  --load=module-suspend-on-idle --load="module-native-protocol-unix socket=$pa/native auth-anonymous=1" >"$pa/log" 2>&1 &
 started_pids+=($!)
 pa_pids=$!
 wait_for "$pa/native" || exit 1
@@ -144,7 +146,7 @@ stream() {
   line="sink inputs: $(grep -c '^Sink Input' "$file"), $(grep -m1 'Corked:' "$file" | tr -d '\t'),"
   local sink
   sink=$(grep -m1 '^[[:space:]]*Sink:' "$file" | awk '{print $2}')
-  line+=" sink $("in_$server" pactl list short sinks | awk -v n="$sink" '$1 == n {print $2}')"
+  line+=" sink $("in_$server" pactl list short sinks | awk -v n="$sink" '$1 == n {print $2, $NF}')"
   if [ "$server" = pw ]; then
     in_pw pw-link -l >>"$file" 2>&1
     in_pw pw-dump >"$file.json" 2>&1
@@ -158,29 +160,32 @@ stream() {
   echo "   stream at ${3}: $line"
 }
 
-# blocked SERVER TREE RUN CHECK_AT: TREE's bench-sdl_blocked_cpu on SERVER's pulse socket, its
-# stream recorded CHECK_AT seconds after the start.
+# blocked SERVER TREE RUN CHECK_AT [SETTLE]: TREE's bench-sdl_blocked_cpu on SERVER's pulse socket,
+# counting 10 s after SETTLE (5) s in ReadKey, its stream recorded CHECK_AT seconds after the start.
 blocked() {
-  local server=$1 tree=$2 run=$3 at=$4 pids bench=$build/bench-sdl_blocked_cpu
+  local server=$1 tree=$2 run=$3 at=$4 settle=${5:-5} pids bench=$build/bench-sdl_blocked_cpu
   [ "$server" = pa ] && pids=$pa_pids || pids=$pw_pids
   [ "$tree" = this ] || bench=$src/build/bench-sdl_blocked_cpu
-  echo "-- $([ "$server" = pa ] && echo pulseaudio || echo pipewire-pulse), $tree, run $run:"
+  echo "-- $([ "$server" = pa ] && echo pulseaudio || echo pipewire-pulse), $tree, run $run, after $settle s:"
   (sleep "$at" && stream "$server" "$out/stream-$server-$tree-$run.txt" "$at s") &
   local checker=$!
-  "in_$server" PULSE_PID="$pids" SDL_AUDIODRIVER=pulseaudio timeout 60 "$bench" 10 5 | sed 's/^/   /'
+  "in_$server" PULSE_PID="$pids" SDL_AUDIODRIVER=pulseaudio timeout 60 "$bench" 10 "$settle" | sed 's/^/   /'
   wait "$checker"
 }
 
 for run in $(seq "$runs"); do
   for server in pa pw; do
-    for tree in "${trees[@]}"; do blocked "$server" "$tree" "$run" 3; done
+    for tree in "${trees[@]}"; do
+      blocked "$server" "$tree" "$run" 3
+      blocked "$server" "$tree" "$run" 3 10
+    done
   done
 done
 blocked pa this check 10
 blocked pw this check 10
 for server in pa pw; do
   echo "-- Sound to first sample, $([ "$server" = pa ] && echo pulseaudio || echo pipewire-pulse):"
-  "in_$server" SDL_AUDIODRIVER=pulseaudio timeout 120 "$build/bench-sdl_sound_latency" 100 4 4 4 5 5 | sed 's/^/   /'
+  "in_$server" SDL_AUDIODRIVER=pulseaudio timeout 200 "$build/bench-sdl_sound_latency" 100 2 4 8 12 60 | sed 's/^/   /'
 done
 for pid in ${pa_pids//,/ } ${pw_pids//,/ } $pw_dbus; do
   kill -0 "$pid" 2>/dev/null || echo "sound_server_figures: server process $pid ended during the run" >&2

@@ -133,6 +133,13 @@ void AudioOut::Close() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+const char* AudioOut::Driver() const {
+  if (!opened_) return "-";
+  if (pulse_ != nullptr) return "pulseaudio stream";
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return driver != nullptr ? driver : "-";
+}
+
 bool AudioOut::Playing() {
   const std::lock_guard lock(mutex_);
   return opened_ && !held_;

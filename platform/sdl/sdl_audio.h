@@ -53,6 +53,8 @@ class AudioOut {
   bool Open();
   void Close();
   bool IsOpen() const { return opened_; }
+  // What plays the speaker: "pulseaudio stream" for our own, else SDL's driver; "-" when closed.
+  const char* Driver() const;
   // SDL's disk (or dummy) driver, which has no clock of its own and may write a file.
   bool WritesFile() const { return opened_ && writesFile_; }
   // Whether the device is taking samples at this moment (one that plays stops while silent).

@@ -41,6 +41,7 @@ class SdlBackend final : public Backend {
   std::uint64_t FramePeriodMicros() const { return window_.FramePeriodMicros(); }
   std::uint64_t LastPresentCostMicros() const { return lastPresentCostMicros_; }
   bool AudioOpen() const { return audio_.IsOpen(); }
+  const char* AudioDriver() const { return audio_.Driver(); }
   bool AudioPlaying() { return audio_.Playing(); }
   void SetAudioObserver(std::function<void(const AudioBlock&)> observer) {
     audio_.SetObserver(std::move(observer));
