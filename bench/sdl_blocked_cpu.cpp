@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
   Delay(1);  // let the first frame be shown
   std::printf("display opened after %.1f ms, first frame shown at %.1f ms; audio %s (%s)\n", opened / 1000.0,
               backend.LastPresentMicros() / 1000.0, backend.AudioOpen() ? "open" : "none",
-              backend.AudioDriver());
+              // The benchmark is also built against older trees, which lack AudioDriver(): with
+              // audio open and no SDL driver, the speaker plays on our own PulseAudio stream.
+              SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : backend.AudioOpen() ? "pulseaudio stream" : "-");
 
   double cpuBefore = 0;
   std::vector<double> serverBefore(servers.size());

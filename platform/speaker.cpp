@@ -165,9 +165,10 @@ std::int64_t SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t positio
   std::int64_t moved = 0;
   if (config_.followDeviceClock && idle && std::fabs(difference) > kIdleResyncMicros) {
     base_ = reading;
-  } else if (!observed_ || (config_.followDeviceClock && difference > kStallMicros)) {
+  } else if (!observed_ || (config_.followDeviceClock && (difference > kStallMicros || resumed_))) {
+    const bool stalled = observed_ && difference > kStallMicros;
     const double target =
-        observed_ ? reading - static_cast<double>(config_.resumeFillSamples) * 1e6 / config_.sampleRate : reading;
+        stalled ? reading - static_cast<double>(config_.resumeFillSamples) * 1e6 / config_.sampleRate : reading;
     if (target > base_) moved = static_cast<std::int64_t>(std::llround((target - base_) * config_.sampleRate / 1e6));
     base_ = target;
   } else {
@@ -181,6 +182,7 @@ std::int64_t SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t positio
     base_ = std::min(base_, reading + std::max(room, 0.0));
   }
   observed_ = true;
+  resumed_ = false;
   lastPosition_ = position;
   return moved;
 }

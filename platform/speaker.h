@@ -22,6 +22,7 @@ struct SpeakerConfig {
   // A device that starts again after a stall writes this far ahead before it settles into its
   // pace, so its first reading stands as much late. Allowed for at once, the first tone after the
   // stall keeps its length; followed, the relation would come down through that tone and stretch it.
+  // (0 for a device that keeps what it holds while stopped.)
   int resumeFillSamples = 0;
   // A device that plays in real time has a clock of its own, which drifts from the program's and
   // is followed. One that writes the samples to a file keeps the program's timeline exactly.
@@ -96,6 +97,9 @@ class SampleClock {
   // stall's length later. 0 otherwise. `idle`: nothing sounds or is scheduled, so a reading far
   // from the relation may be taken at once.
   std::int64_t Observe(std::uint64_t nowMicros, std::uint64_t position, bool idle = false);
+  // The device was stopped on purpose and starts again: its next reading is taken at once, however
+  // near the relation, as after a stall.
+  void Resumed() { resumed_ = true; }
   // The sample at which a change made at program time `micros` is played.
   std::int64_t SampleFor(std::uint64_t micros) const;
 
@@ -103,6 +107,7 @@ class SampleClock {
   SpeakerConfig config_;
   double base_ = 0;  // program time of sample 0 (before the latency)
   bool observed_ = false;
+  bool resumed_ = false;
   std::uint64_t lastPosition_ = 0;
 };
 
@@ -118,6 +123,8 @@ class Speaker {
   // The device asks at `nowMicros` for the next `count` samples.
   void Render(std::uint64_t nowMicros, float* out, std::size_t count);
 
+  // The device was stopped on purpose and starts again (see SampleClock::Resumed).
+  void Resumed() { clock_.Resumed(); }
   std::uint64_t Position() const { return wave_.Position(); }
   bool Settled() const { return wave_.Settled(); }
   // Silent, and nothing more to come from the changes posted so far.

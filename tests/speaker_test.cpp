@@ -270,6 +270,25 @@ TEST(SpeakerTiming, FirstToneAfterAStallKeepsItsLengthWhenTheDeviceRefills) {
   EXPECT_NEAR(LastNonZero(out) - FirstNonZero(out), 4800 + 12 - 2, 5);
 }
 
+// A device stopped on purpose for less than a stall (its buffer kept, so its readings jump by the
+// gap alone, 7 ms): told, the speaker takes the jump at once, and the tone that follows keeps its
+// length instead of losing 2 % while the relation follows.
+TEST(SpeakerTiming, AShortStopOnPurposeLeavesTheNextToneItsLength) {
+  Speaker speaker(kConfig);
+  speaker.Start(0);
+  std::vector<float> out(60 * 384);
+  for (int k = 0; k < 60; ++k) {
+    const double now = k * 8000.0 + (k >= 20 ? 7000 : 0);
+    if (k == 20) {
+      speaker.Resumed();
+      speaker.Post(static_cast<std::uint64_t>(now - 500), kDivisor1000);
+    }
+    if (k == 33) speaker.Post(static_cast<std::uint64_t>(20 * 8000.0 + 7000 - 500 + 100000), 0);
+    speaker.Render(static_cast<std::uint64_t>(now), out.data() + k * 384, 384);
+  }
+  EXPECT_NEAR(LastNonZero(out) - FirstNonZero(out), 4800 + 12 - 2, 2);
+}
+
 // An output that has just started reports late at first (its first callbacks come 10 ms behind
 // the samples they ask for, within the latency's room). A tone from silence made just after its
 // readings are right keeps its exact length: the relation took them at once, instead of slewing

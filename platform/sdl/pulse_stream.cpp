@@ -23,11 +23,11 @@ class PulseConnection final : public PulseStream {
 
   bool Connect(int sampleRate, int bufferFrames);
   void SetPaused(bool paused) override;
-  int ResumeFillFrames() const override { return resumeFillFrames_; }
 
  private:
   static void ContextChanged(pa_context* context, void* self);
   static void StreamChanged(pa_stream* stream, void* self);
+  static void Corked(pa_stream* stream, int success, void* self);
   static void Write(pa_stream* stream, std::size_t bytes, void* self);
   // With the loop's lock held: waits until `ready` or `failed` says the wait is over.
   template <typename Ready, typename Failed>
@@ -41,7 +41,6 @@ class PulseConnection final : public PulseStream {
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  int resumeFillFrames_ = 0;
 };
 
 PulseConnection::~PulseConnection() {
@@ -107,26 +106,29 @@ bool PulseConnection::Connect(int sampleRate, int bufferFrames) {
          WaitUntil([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; },
                    [this] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); });
   }
-  if (ok) {
-    // Started again, the server asks at once for the whole target length it granted, and only then
-    // settles into asking for a little at a time.
-    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_); granted != nullptr) {
-      resumeFillFrames_ = static_cast<int>(granted->tlength / sizeof(std::int16_t));
-    }
-  }
   pa_threaded_mainloop_unlock(loop_);
   return ok;
 }
 
 void PulseConnection::SetPaused(bool paused) {
   pa_threaded_mainloop_lock(loop_);
+  // The silence written before the pause stays buffered and plays first: the samples keep their
+  // timeline, so the speaker's clock sees no jump. (Dropped, the stream's positions would move by
+  // the buffer's length at once, and the next tone would be stretched while the clock followed.)
   if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
-    // The buffer still holds the silence written before the pause: dropped, the next tone is not
-    // queued behind it.
-    if (!paused) Done(pa_stream_flush(stream_, nullptr, nullptr));
-    Done(pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr));
+    pa_operation* cork = pa_stream_cork(stream_, paused ? 1 : 0, &PulseConnection::Corked, this);
+    // A pause is over once the server has it: every request it sent before has come in by then,
+    // and no more follows until the stream is resumed.
+    while (paused && cork != nullptr && pa_operation_get_state(cork) == PA_OPERATION_RUNNING) {
+      pa_threaded_mainloop_wait(loop_);
+    }
+    Done(cork);
   }
   pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseConnection::Corked(pa_stream*, int, void* self) {
+  pa_threaded_mainloop_signal(static_cast<PulseConnection*>(self)->loop_, 0);
 }
 
 void PulseConnection::ContextChanged(pa_context*, void* self) {

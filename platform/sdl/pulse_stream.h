@@ -21,13 +21,10 @@ class PulseStream {
   static std::unique_ptr<PulseStream> Open(int sampleRate, int bufferFrames, FillFunction fill, void* context);
 
   virtual ~PulseStream() = default;
-  // Paused, the server asks for nothing and mixes nothing for the stream. Resumed, whatever was
-  // still buffered is dropped, so the next samples asked for are heard first. Both return once the
-  // request is sent; they wait only for the stream's thread to be between two of its callbacks.
+  // Paused, the server asks for nothing and mixes nothing for the stream; resumed, it plays what
+  // was buffered and asks for more. A pause returns once the server has it, so no callback comes
+  // after it; a resume returns once it is sent.
   virtual void SetPaused(bool paused) = 0;
-  // How far the stream writes ahead when it starts again, before it settles into asking for a
-  // little at a time: the buffer's target length the server granted.
-  virtual int ResumeFillFrames() const = 0;
 };
 
 }  // namespace platform::sdl

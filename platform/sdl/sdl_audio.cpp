@@ -85,7 +85,8 @@ bool AudioOut::Open() {
   fileName_.clear();
   if (PulseAudioAsked()) pulse_ = PulseStream::Open(kSampleRate, kBufferFrames, &AudioOut::PulseFill, this);
   if (pulse_ != nullptr) {
-    Prepare(kBufferFrames, pulse_->ResumeFillFrames());
+    // Paused, the stream keeps what it holds, so it starts again as full as it stopped.
+    Prepare(kBufferFrames, 0);
     pulse_->SetPaused(false);
   }
   if (pulse_ == nullptr) {
@@ -195,6 +196,9 @@ void AudioOut::Manage() {
     held_ = true;
     wake_.wait(lock, [this] { return stopping_ || !quiet_; });
     held_ = false;
+    // The device is still stopped, so its next callback is the first after the gap the stop left
+    // in its timeline: no jitter, taken at once, and no tone is stretched or shortened by it.
+    speaker_.Resumed();
     lock.unlock();
     Release();
     lock.lock();

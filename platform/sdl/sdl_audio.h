@@ -101,7 +101,7 @@ class AudioOut {
   SDL_AudioDeviceID device_ = 0;           // an SDL device, or
   std::unique_ptr<PulseStream> pulse_;      // our own PulseAudio stream
   bool quiet_ = false;  // silent long enough: the device is to stop, or has
-  bool held_ = false;   // the manager holds the device's lock
+  bool held_ = false;   // the device is stopped
   bool stopping_ = false;
   std::uint64_t silentSamples_ = 0;
   std::thread manager_;
