@@ -7,13 +7,13 @@
 //
 // Silence costs nothing: SDL's audio thread wakes for every buffer, paused or not, and a sound
 // server mixes the stream of zeros it is sent (together 8 to 11 % of a core with PulseAudio). So
-// after a few seconds of silence a thread of ours stops the device. On a PulseAudio server (or
-// pipewire-pulse) the stream is our own and is corked: the server then does nothing for it. SDL's
-// PulseAudio driver cannot cork, and a stream that merely runs dry keeps the server mixing (0.7 to
-// 2.3 % of a core). On SDL's other drivers the thread holds the device's lock, which SDL's audio
-// thread takes before each buffer: it stops there and sends nothing. The next tone (or a key, which
-// tones follow) starts the device again, and the next buffer asked for is rendered at once; the
-// speaker's clock sees the gap as a stall and places the tone in that buffer. Closing the device
+// after a second of silence a thread of ours stops the device. On a PulseAudio server (or
+// pipewire-pulse) the stream is our own and is corked: the server then does nothing for it, and
+// its output sleeps. SDL's PulseAudio driver cannot cork, and a stream that merely runs dry keeps
+// the server mixing (0.7 to 2.3 % of a core). On SDL's other drivers the thread holds the device's
+// lock, which SDL's audio thread takes before each buffer: it stops there and sends nothing. The
+// next tone (or a key, which tones follow) starts the device again, and the next buffer asked for
+// is rendered at once; the speaker's clock takes the gap at once. Closing the device
 // instead is no good: SDL's close waits for PulseAudio for up to 1.7 s, a device opened meanwhile
 // waits behind it, and a new stream may take 1.5 to 2 s to ask for its first buffer; the tone
 // would wait as long.
