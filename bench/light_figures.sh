@@ -79,7 +79,7 @@ fi
 if command -v pulseaudio >/dev/null; then
   mkdir -p "$out/runs/pulse"
   XDG_RUNTIME_DIR=$out/runs/pulse HOME=$out/runs/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no --load="module-null-sink sink_name=null" \
+    --use-pid-file=no --load="module-null-sink sink_name=null" --load=module-suspend-on-idle \
     --load="module-native-protocol-unix socket=$out/runs/pulse/native auth-anonymous=1" >"$out/runs/pulse/log" 2>&1 &
   started_pids+=($!)
   server=$!

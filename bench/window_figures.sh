@@ -47,7 +47,7 @@ measure "dummy audio" --env SDL_AUDIODRIVER=dummy
 if command -v pulseaudio >/dev/null; then
   mkdir -p "$out/pulse"
   XDG_RUNTIME_DIR=$out/pulse HOME=$out/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    --load="module-null-sink sink_name=null" \
+    --load="module-null-sink sink_name=null" --load=module-suspend-on-idle \
     --load="module-native-protocol-unix socket=$out/pulse/native auth-anonymous=1" >"$out/pulse/log" 2>&1 &
   started_pids+=($!)
   export PULSE_SERVER=unix:$out/pulse/native
