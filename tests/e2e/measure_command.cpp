@@ -85,25 +85,29 @@ std::string Percentiles(std::vector<double> values, const char* unit) {
 }
 
 // The game's window from its start: when it is shown, and when a capture first holds the welcome
-// screen's panel (its pattern of light grey dots).
+// screen's panel (its pattern of light grey dots). The window is found once; then only a small
+// square in its middle, which lies inside the panel at any scale, is read each time: a whole
+// window's capture took 11 to 17 ms, and finding the window again each time 20 more, so the figure
+// came out up to 50 ms after the frame was shown.
 bool StartToFirstFrame(XSession& x, GameWindow& game, std::string& figure) {
   const Clock::time_point start = game.Game().StartedAt();
   double shown = -1;
+  std::optional<Window> window;
   for (;;) {
     if (MillisSince(start) > kAppearMs) {
       figure = "no welcome screen within " + std::to_string(kAppearMs) + " ms";
       return false;
     }
-    if (const auto window = x.FindWindow(game.Game().Pid(), "KORVANEL")) {
-      const auto state = x.State(*window);
-      if (shown < 0 && state && state->viewable) shown = MillisSince(start);
-      if (state && state->viewable) {
-        if (const auto image = x.Capture(*window)) {
-          const bool panel = std::any_of(image->pixels.begin(), image->pixels.end(), [](const Pixel& p) {
-            return p == Pixel{0xAA, 0xAA, 0xAA};
-          });
-          if (panel) break;
-        }
+    if (!window) window = x.FindWindow(game.Game().Pid(), "KORVANEL");
+    const auto state = window ? x.State(*window) : std::nullopt;
+    if (state && state->viewable) {
+      if (shown < 0) shown = MillisSince(start);
+      const Region middle{state->width / 2 - 8, state->height / 2 - 8, state->width / 2 + 7, state->height / 2 + 7};
+      if (const auto image = x.CaptureRegion(*window, middle)) {
+        const bool panel = std::any_of(image->pixels.begin(), image->pixels.end(), [](const Pixel& p) {
+          return p == Pixel{0xAA, 0xAA, 0xAA};
+        });
+        if (panel) break;
       }
     }
     SleepMillis(1);
