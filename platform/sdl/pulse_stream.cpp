@@ -25,9 +25,8 @@ class PulseConnection final : public PulseStream {
   void SetPaused(bool paused) override;
 
  private:
-  static void ContextChanged(pa_context* context, void* self);
-  static void StreamChanged(pa_stream* stream, void* self);
-  static void Corked(pa_stream* stream, int success, void* self);
+  // Wakes whatever waits with the loop's lock (a state change, a pause the server has).
+  static void Signal(void* self) { pa_threaded_mainloop_signal(static_cast<PulseConnection*>(self)->loop_, 0); }
   static void Write(pa_stream* stream, std::size_t bytes, void* self);
   // With the loop's lock held: waits until `ready` or `failed` says the wait is over.
   template <typename Ready, typename Failed>
@@ -79,7 +78,7 @@ bool PulseConnection::Connect(int sampleRate, int bufferFrames) {
   context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "KORVANEL");
   bool ok = context_ != nullptr;
   if (ok) {
-    pa_context_set_state_callback(context_, &PulseConnection::ContextChanged, this);
+    pa_context_set_state_callback(context_, [](pa_context*, void* self) { Signal(self); }, this);
     // No server of our starting: without one the game plays through SDL's other drivers, or silent.
     ok = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
          pa_threaded_mainloop_start(loop_) >= 0 &&
@@ -92,7 +91,7 @@ bool PulseConnection::Connect(int sampleRate, int bufferFrames) {
     ok = stream_ != nullptr;
   }
   if (ok) {
-    pa_stream_set_state_callback(stream_, &PulseConnection::StreamChanged, this);
+    pa_stream_set_state_callback(stream_, [](pa_stream*, void* self) { Signal(self); }, this);
     pa_stream_set_write_callback(stream_, &PulseConnection::Write, this);
     const std::uint32_t serverChooses = static_cast<std::uint32_t>(-1);
     pa_buffer_attr attributes{};
@@ -116,7 +115,7 @@ void PulseConnection::SetPaused(bool paused) {
   // timeline, so the speaker's clock sees no jump. (Dropped, the stream's positions would move by
   // the buffer's length at once, and the next tone would be stretched while the clock followed.)
   if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
-    pa_operation* cork = pa_stream_cork(stream_, paused ? 1 : 0, &PulseConnection::Corked, this);
+    pa_operation* cork = pa_stream_cork(stream_, paused ? 1 : 0, [](pa_stream*, int, void* self) { Signal(self); }, this);
     // A pause is over once the server has it: every request it sent before has come in by then,
     // and no more follows until the stream is resumed.
     while (paused && cork != nullptr && pa_operation_get_state(cork) == PA_OPERATION_RUNNING) {
@@ -125,18 +124,6 @@ void PulseConnection::SetPaused(bool paused) {
     Done(cork);
   }
   pa_threaded_mainloop_unlock(loop_);
-}
-
-void PulseConnection::Corked(pa_stream*, int, void* self) {
-  pa_threaded_mainloop_signal(static_cast<PulseConnection*>(self)->loop_, 0);
-}
-
-void PulseConnection::ContextChanged(pa_context*, void* self) {
-  pa_threaded_mainloop_signal(static_cast<PulseConnection*>(self)->loop_, 0);
-}
-
-void PulseConnection::StreamChanged(pa_stream*, void* self) {
-  pa_threaded_mainloop_signal(static_cast<PulseConnection*>(self)->loop_, 0);
 }
 
 void PulseConnection::Write(pa_stream* stream, std::size_t bytes, void* self) {

@@ -88,8 +88,7 @@ bool AudioOut::Open() {
     // Paused, the stream keeps what it holds, so it starts again as full as it stopped.
     Prepare(kBufferFrames, 0);
     pulse_->SetPaused(false);
-  }
-  if (pulse_ == nullptr) {
+  } else {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec obtained{};
     const SDL_AudioDeviceID device = OpenDevice(obtained);
