@@ -4,7 +4,7 @@
 //   node bench/web_figures.mjs [build-web]
 import { spawn } from 'node:child_process';
 import { gzipSync } from 'node:zlib';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { chromium } from '../tests/web/node_modules/playwright-core/index.mjs';
 
@@ -85,52 +85,60 @@ await page.waitForFunction(() => window.korvanel.host && window.korvanel.host.fr
 await page.keyboard.press('1');  // ends the welcome screen
 await page.waitForFunction(() => { const h = window.korvanel.host; return h.wake && h.wakeOnKey; }, null, { timeout: 30000 });
 
-// CPU while the program waits for a key: the renderer's main thread (CDP task time) and the whole
-// browser (every process's user and system time), over 10 s.
-{
+// CPU while the program waits for a key, in three 10 s windows from the wait's start (the sound
+// output runs on for a second of silence after the key, then stops): the page's main thread (CDP
+// task time) and every process's time by kind (from each thread's schedstat). Beside it, the same
+// for an empty page in the same browser, since headless Chromium has housekeeping of its own that
+// falls into some windows whatever the page.
+const pids = () => {
+  const out = [];
+  const walk = (pid) => {
+    out.push(pid);
+    try {
+      for (const t of readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean)) walk(Number(t));
+    } catch { /* gone */ }
+  };
+  walk(process.pid);  // this program and the browser it started
+  return out;
+};
+// Each thread's CPU nanoseconds, with its kind of process: renderer (the pages), audio, browser
+// and the rest.
+const cpuByThread = () => {
+  const threads = new Map();
+  for (const pid of pids()) {
+    if (pid === process.pid) continue;
+    try {
+      const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const kind = /--type=renderer/.test(cmd) ? 'renderer' : /AudioService/.test(cmd) ? 'audio' : /--type=/.test(cmd) ? 'other' : 'browser';
+      for (const tid of readdirSync(`/proc/${pid}/task`)) {
+        threads.set(`${pid}/${tid}`, { kind, ns: Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) });
+      }
+    } catch { /* gone */ }
+  }
+  return threads;
+};
+// The CPU spent between two readings by kind (a thread that ended between them is missed).
+const spentByKind = (before, after) => {
+  const byKind = {};
+  for (const [id, t] of after) byKind[t.kind] = (byKind[t.kind] || 0) + t.ns - (before.has(id) ? before.get(id).ns : 0);
+  return byKind;
+};
+async function measureCpu(context, page, what) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-  const pids = () => {
-    const out = [];
-    const walk = (pid) => {
-      out.push(pid);
-      try {
-        for (const t of readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean)) walk(Number(t));
-      } catch { /* gone */ }
-    };
-    walk(process.pid);  // this program and the browser it started
-    return out;
-  };
-  // CPU ticks by kind of process: renderer (the pages), audio, browser and the rest.
-  const ticks = () => {
-    const byKind = {};
-    for (const pid of pids()) {
-      try {
-        const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-        const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-        const kind = pid === process.pid ? 'bench' : /--type=renderer/.test(cmd) ? 'renderer'
-          : /AudioService/.test(cmd) ? 'audio' : /--type=/.test(cmd) ? 'other' : 'browser';
-        byKind[kind] = (byKind[kind] || 0) + Number(fields[11]) + Number(fields[12]);
-      } catch { /* gone */ }
-    }
-    return byKind;
-  };
-  const measure = async (what) => {
-    const t0 = await task(), c0 = ticks(), w0 = Date.now();
+  for (let window = 0; window < 3; ++window) {
+    const t0 = await task(), c0 = cpuByThread(), w0 = performance.now();
     await sleep(10000);
-    const t1 = await task(), c1 = ticks(), w1 = Date.now();
+    const t1 = await task(), spent = spentByKind(c0, cpuByThread()), w1 = performance.now();
     const seconds = (w1 - w0) / 1000;
-    const share = (k) => (((c1[k] || 0) - (c0[k] || 0)) / 100 / seconds * 100).toFixed(2);
-    console.log(`waiting for a key, ${what}: page main thread ${((t1 - t0) / seconds * 100).toFixed(2)} % of a core;` +
+    const share = (k) => ((spent[k] || 0) / 1e9 / seconds * 100).toFixed(2);
+    console.log(`${what}, ${window * 10}-${window * 10 + 10} s: page main thread ${((t1 - t0) / seconds * 100).toFixed(2)} % of a core;` +
                 ` processes: renderer ${share('renderer')} %, audio ${share('audio')} %, browser ${share('browser')} %, other ${share('other')} %`);
-  };
-  await measure('sound output running');
-  if (process.env.WEB_FIGURES_SUSPEND) {
-    await page.evaluate(() => window.korvanel.audio.context.suspend());
-    await measure('sound output suspended');
   }
 }
+await measureCpu(context, page, 'waiting for a key');
+console.log(`sound output: ${await page.evaluate(() => window.korvanel.audio.state)}`);
 
 // Key to shown frame: each key at the setup screen's waits, from the key event to the paint of
 // the frame that answers it, against the display frame.
@@ -153,6 +161,15 @@ await page.waitForFunction(() => { const h = window.korvanel.host; return h.wake
     await sleep(100);
   }
   console.log(`key to painted frame: median ${median(latencies).toFixed(1)} ms, worst ${Math.max(...latencies).toFixed(1)} ms (display frame ${frame.toFixed(1)} ms)`);
+}
+
+await context.close();
+{
+  const blank = await browser.newContext();
+  const page = await blank.newPage();
+  await page.goto('about:blank');
+  await sleep(2000);  // its renderer's start
+  await measureCpu(blank, page, 'about:blank');
 }
 
 await browser.close();

@@ -22,13 +22,16 @@ mergeInto(LibraryManager.library, {
     Module.host.frameChanged();
   },
   korvanel_js_audio_ready: function () {
-    return Module.host.audioReady() ? 1 : 0;
+    return Module.host.audioReady();
   },
   korvanel_js_audio_played: function () {
     return Module.host.audioPlayed();
   },
   korvanel_js_audio_push: function (samples, count, start) {
     Module.host.audioPush(HEAPF32.slice(samples >> 2, (samples >> 2) + count), start);
+  },
+  korvanel_js_audio_sounding: function (sounding) {
+    Module.host.audioSounding(sounding !== 0);
   },
   korvanel_js_key_wanted: function () {
     Module.host.keyWanted();

@@ -13,7 +13,9 @@
 // Sound: the page plays a stream of samples rendered here by the speaker model, each chunk with
 // its index in the stream, kept a fixed lead ahead of the index the output has reached. The stream
 // runs on with the audio clock (silent where it was given nothing), so an index is a moment; the
-// speaker model maps each change's time stamp onto that timeline.
+// speaker model maps each change's time stamp onto that timeline. The page stops its output after
+// a second of silence and starts it again when told the speaker sounds; the stream stands still
+// meanwhile, and the speaker model takes the gap at the first reading after the start.
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -50,6 +52,10 @@ constexpr std::uint64_t kPollYieldMicros = 8000;
 // While the speaker sounds, every wait wakes this often to keep the stream fed. In silence the
 // page plays silence of its own.
 constexpr double kSoundFeedMs = 10.0;
+
+// The lead is topped up once this much of it has been played (5 ms), not at every turn of a
+// Delay's last milliseconds, which would hand the page a chunk of a few samples every turn.
+constexpr int kTopUpSamples = 240;
 
 // Samples on their way to the page.
 std::array<float, kLeadSamples> samples{};
@@ -126,7 +132,7 @@ void WebBackend::WaitForKey() {
 
 void WebBackend::SetSpeaker(std::uint32_t divisor) {
   divisor_ = divisor;
-  if (!AudioRunning()) return;  // no sound yet (before the first key) or none at all
+  if (!SoundStarted()) return;  // no sound yet (before the first key) or none at all
   speaker_.Post(programTime_.Now(NowMicros()), divisor);
   FeedAudio();
 }
@@ -187,6 +193,7 @@ void WebBackend::NoteFrame() {
 
 void WebBackend::DrainAudio() {
   if (!audioStarted_) return;
+  // Samples for an output that has stopped start it again (the page keeps them until it runs).
   // Changes already made are rendered now, as far as the last fade, at most a second of them: the
   // page plays them on after the program has ended.
   const double played = korvanel_js_audio_played();
@@ -195,32 +202,43 @@ void WebBackend::DrainAudio() {
 
 bool WebBackend::Sounding() const { return audioStarted_ && (divisor_ != 0 || !speaker_.Idle()); }
 
-bool WebBackend::AudioRunning() {
-  if (!audioStarted_ && korvanel_js_audio_ready() != 0) {
+bool WebBackend::SoundStarted() {
+  const int run = korvanel_js_audio_ready();
+  if (run != 0 && !audioStarted_) {
     audioStarted_ = true;
     speaker_ = Speaker(WebSpeakerConfig());
     speaker_.Start(NowMicros());
-    // The stream starts where the output is (a game started again from the end page finds it
-    // running).
+    // The stream starts where the output is, or will start (a game started again from the end
+    // page finds it where the last one left it).
     samplesGiven_ = static_cast<std::uint64_t>(korvanel_js_audio_played());
-    // A tone under way when the output started sounds from now on.
+    // A tone under way when sound was allowed sounds from now on.
     if (divisor_ != 0) speaker_.Post(programTime_.Now(NowMicros()), divisor_);
   }
+  outputRunning_ = run > 0;
+  // Started again after a stop: the stream stood still meanwhile.
+  if (outputRunning_ && run != lastRun_) speaker_.Resumed();
+  if (outputRunning_) lastRun_ = run;
   return audioStarted_;
 }
 
 void WebBackend::FeedAudio() {
-  if (!AudioRunning()) return;
-  const double played = korvanel_js_audio_played();
-  // The page played silence where it had no samples (the program was busy): the stream goes on
-  // from where the output is, the samples it passed rendered and dropped.
-  while (static_cast<double>(samplesGiven_) < played) {
-    const double behind = std::ceil(played - static_cast<double>(samplesGiven_));
-    RenderChunk(played, static_cast<std::size_t>(std::min<double>(behind, kLeadSamples)), false);
+  if (!SoundStarted()) return;
+  if (outputRunning_) {
+    const double played = korvanel_js_audio_played();
+    // The page played silence where it had no samples (the program was busy): the stream goes on
+    // from where the output is, the samples it passed rendered and dropped.
+    while (static_cast<double>(samplesGiven_) < played) {
+      const double behind = std::ceil(played - static_cast<double>(samplesGiven_));
+      RenderChunk(played, static_cast<std::size_t>(std::min<double>(behind, kLeadSamples)), false);
+    }
+    const double ahead = static_cast<double>(samplesGiven_) - played;
+    if (ahead < kLeadSamples - kTopUpSamples) RenderChunk(played, static_cast<std::size_t>(kLeadSamples - static_cast<int>(ahead)), true);
   }
-  const double ahead = static_cast<double>(samplesGiven_) - played;
-  if (ahead >= kLeadSamples) return;
-  RenderChunk(played, static_cast<std::size_t>(kLeadSamples - static_cast<int>(ahead)), true);
+  // The page runs its output while the speaker sounds, and stops it a second after.
+  if (const bool sounding = Sounding(); sounding != soundingTold_) {
+    soundingTold_ = sounding;
+    korvanel_js_audio_sounding(sounding ? 1 : 0);
+  }
 }
 
 void WebBackend::RenderChunk(double played, std::size_t count, bool push) {

@@ -38,7 +38,9 @@ class WebBackend final : public Backend {
   void RenderChunk(double played, std::size_t count, bool push);
   // At the end: renders what the speaker has yet to play, so that the last tone is not cut short.
   void DrainAudio();
-  bool AudioRunning();
+  // Sound has started (allowed by the page's first key): the speaker takes changes from then on.
+  // Notes whether the output runs now.
+  bool SoundStarted();
   // The stream needs feeding: a tone sounds or fades, or a change has yet to take effect.
   bool Sounding() const;
 
@@ -46,6 +48,9 @@ class WebBackend final : public Backend {
   std::uint64_t lastYieldMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
   bool audioStarted_ = false;
+  bool outputRunning_ = false;
+  int lastRun_ = 0;  // the page's count of the output's starts, when last seen running
+  bool soundingTold_ = false;
   std::uint32_t divisor_ = 0;  // the speaker's state, kept also while there is no sound output
   Speaker speaker_{};
   std::uint64_t samplesGiven_ = 0;

@@ -17,12 +17,17 @@ void korvanel_js_time_of_day(int* out4);
 void korvanel_js_wait(double ms, int wakeOnKey);
 // The frame has changed: the page repaints it at its next display frame.
 void korvanel_js_frame_changed();
-// Sound: whether the page has a running audio output; the index in the sample stream its output
-// has reached (an estimate between its reports; the stream runs on with the audio clock, silent
-// where it has no samples); samples for it, the first at stream index `start`.
+// Sound: whether the page has sound and its audio output runs (0 before the first key, or without
+// sound; -1 while the output does not run: stopped after a silence, or starting; else how many
+// times it has started running, 1 the first time); the index in the sample stream its output has
+// reached (an estimate between its reports; the stream runs on with the audio clock, silent where
+// it has no samples, and stands still while the output does not run); samples for it, the first
+// at stream index `start`; whether the speaker sounds or has changes yet to play (the page stops
+// its output after a second of silence, and starts it again for a sound).
 int korvanel_js_audio_ready();
 double korvanel_js_audio_played();
 void korvanel_js_audio_push(const float* samples, int count, double start);
+void korvanel_js_audio_sounding(int sounding);
 // A poll for a key found none (for the tests, which type at the program's waits for a key).
 void korvanel_js_key_wanted();
 // The program has ended with `code`: the page says so and offers a new game.

@@ -239,7 +239,10 @@ function soundScript() {
   const text = readFileSync(join(source, 'tests/e2e/human_5x5.keys'), 'utf8');
   const kept = text.split('\n').filter((line) => !/^(key F\b|shot out-of-range)/.test(line))
     .map((line) => line.replace(/^key C6\b.*/, 'key C'));
-  if (kept.length !== text.split('\n').length - 3 || !kept.includes('key C')) throw new Error('human_5x5.keys changed: update soundScript');
+  // A quiet wait before the first refusal: its tone comes from an output started again.
+  const refusal = kept.findIndex((line) => /^key A1C1\b/.test(line));
+  if (kept.length !== text.split('\n').length - 3 || !kept.includes('key C') || refusal < 0) throw new Error('human_5x5.keys changed: update soundScript');
+  kept.splice(refusal, 0, '#@ quiet');
   const path = join(out, 'sound_5x5.keys');
   writeFileSync(path, kept.join('\n'));
   return path;
@@ -251,12 +254,23 @@ async function soundLane(browser, url, helper) {
   const expected = runHeadless(script, join(out, 'expected-sound'));
   const { context, page } = await newGamePage(browser, url);
   await page.evaluate(tapSource);
-  await playScript(lane, page, helper, script, expected.dir, { victory: () => page.waitForTimeout(500) }, false);
+  // At a wait for a key after a second of silence the output stops; the next tone starts it again.
+  const quiet = async () => {
+    await page.waitForFunction(() => window.korvanel.host.wakeOnKey && window.korvanel.host.keysWaiting() === 0,
+      null, { polling: 2, timeout: 10000 });
+    const stopped = await page.waitForFunction(() => window.korvanel.audio.state === 'stopped', null,
+      { polling: 20, timeout: 4000 }).then(() => true, () => false);
+    const { state, runs } = await page.evaluate(() => ({ state: window.korvanel.audio.context.state, runs: window.korvanel.audio.runs }));
+    check(lane, 'the output stops after a second of silence at a wait for a key', stopped && state === 'suspended',
+      `context ${state}, started ${runs} times`);
+  };
+  await playScript(lane, page, helper, script, expected.dir, { victory: () => page.waitForTimeout(500), quiet }, false);
   await endsWithCode(lane, page, 0);
   // The program's last sounds are handed to the output at its end (at most a second of them) and
   // played on after it: the tap is read once they have passed it.
   await page.waitForTimeout(1200);
   const recorded = await page.evaluate(() => window.korvanelTap.finish());
+  if (process.env.ALOG) writeFileSync(join(out, 'alog.json'), JSON.stringify(await page.evaluate(() => window.__alog)));
   writeFileSync(join(out, 'sound-samples.f32'), Buffer.from(recorded.samples, 'base64'));
   const sound = analyseSound(recorded.samples, recorded.sampleRate, toneLogFromText(expected.tones));
   for (const verdict of sound) check(lane, verdict.what, verdict.ok, verdict.detail);

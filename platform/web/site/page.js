@@ -13,7 +13,9 @@
   const image = context2d.createImageData(640, 480);
   const kSampleRate = 48000;
   const kReportWindowMs = 350;
-  const kSettleMs = 40;  // of reports before the estimate counts
+  const kSettleMs = 40;  // of reports before the estimate counts, at the output's first start
+  const kRestartSettleMs = 12;  // the same when it starts again: a display period of its reports
+  const kStopAfterSilenceMs = 1000;
 
   function showMessage(text, offerAgain) {
     messageText.textContent = text;
@@ -32,12 +34,24 @@
   window.addEventListener('resize', fitCanvas);
   fitCanvas();
 
-  // The sound output: made ready at load, started by the first key (browsers allow sound only
-  // after one). It counts as ready once it has reported playing, so that the program's first tone
-  // is not placed on a timeline that has not started yet.
+  // The sound output: made ready at load, allowed by the first key (browsers allow sound only
+  // after one). From then on it runs while the program sounds and stops (the context suspended)
+  // once it has played a second of exact silence, so that a page waiting for a key leaves the
+  // machine alone; the program's next tone, or a chunk that is not silent, starts it again. The
+  // stream's index stands still while it is stopped. Each time it starts, it counts as running only
+  // once it has reported for a while, so that the program places its next tone by where the output
+  // really is.
   const audio = {
-    context: null, node: null, output: null, started: false,
-    reports: [], reportedAt: 0,
+    context: null, node: null, output: null, allowed: false,
+    state: 'stopped',  // 'stopped', 'stopping', 'starting' or 'running'
+    runs: 0,           // how many times it has started running
+    sounding: false,   // the program's speaker sounds, or has changes yet to play
+    wanted: false,     // to start again once a stop under way is done
+    stoppedAt: 0,      // the stream index while not running
+    lastIndex: 0,      // the highest index reported
+    runFrom: 0,        // the index at which it last started running
+    soundEnd: 0,       // the index after the last sample given that is not silence
+    reports: [], idleTimer: 0,
     prepare() {
       if (typeof AudioWorkletNode === 'undefined' || typeof AudioContext === 'undefined') return;
       try {
@@ -51,36 +65,99 @@
         this.output = ctx.createGain();  // the speaker's output node
         this.node.connect(this.output);
         this.output.connect(ctx.destination);
-        this.node.port.onmessage = (event) => {
-          const at = performance.now();
-          this.reports.push({ index: event.data, at: at });
-          while (this.reports.length > 3 && at - this.reports[0].at > kReportWindowMs) this.reports.shift();
-          this.reportedAt = at;
-        };
-        if (this.started) ctx.resume().catch(() => {});
+        this.node.port.onmessage = (event) => this.reported(event.data);
+        // A browser that lets a page sound without a key runs the context from the start: it waits
+        // for the key stopped, as elsewhere.
+        if (ctx.state === 'running' && !this.allowed) this.stop();
+        else this.wake();
       }).catch(() => { this.node = null; });
     },
-    start() {
-      if (this.started || !this.context) return;
-      this.started = true;
+    // A key: sound is allowed from the first on. Each starts a stopped output too, since a browser
+    // may let a page start sound only in answer to the user.
+    allow() {
+      if (!this.context) return;
+      this.allowed = true;
+      this.wake();
+    },
+    wake() {
+      if (!this.allowed || !this.node) return;
+      if (this.state === 'stopping') this.wanted = true;
+      if (this.state !== 'stopped') return;
+      this.state = 'starting';
+      this.reports = [];
+      this.node.port.postMessage('start');
       this.context.resume().catch(() => {});
     },
-    // Running, and reported often enough for the estimate below to hold.
+    stop() {
+      this.stoppedAt = this.estimate();
+      this.state = 'stopping';
+      const done = () => {
+        // The worklet's index is the context's frame count, which now stands still.
+        this.stoppedAt = Math.max(this.lastIndex, Math.round(this.context.currentTime * kSampleRate));
+        this.state = 'stopped';
+        if (this.wanted || this.sounding) this.wake();
+        this.wanted = false;
+      };
+      this.context.suspend().then(done, done);
+    },
+    reported(index) {
+      this.lastIndex = Math.max(this.lastIndex, index);
+      // A report from before the stop (still on its way) tells nothing of the output now.
+      if (this.state === 'stopped' || this.state === 'stopping' || (this.state === 'starting' && index <= this.stoppedAt)) return;
+      const at = performance.now();
+      this.reports.push({ index: index, at: at });
+      while (this.reports.length > 3 && at - this.reports[0].at > kReportWindowMs) this.reports.shift();
+      if (this.state === 'starting' && this.reports.length >= 3 &&
+          at - this.reports[0].at >= (this.runs === 0 ? kSettleMs : kRestartSettleMs)) {
+        this.state = 'running';
+        ++this.runs;
+        this.runFrom = index;
+        if (!this.sounding) this.idle();
+      }
+    },
+    // 0 before the first key or without sound; else the output's run while it runs (1 the first
+    // time), -1 while it does not.
     ready() {
-      return this.node !== null && this.reports.length >= 3 && performance.now() - this.reports[0].at >= kSettleMs;
+      if (!this.allowed || !this.node) return 0;
+      return this.state === 'running' ? this.runs : -1;
     },
     // The stream's index the output has reached: the reports of the last third of a second, each
     // carried on with the page's clock; a report can only come late, so the one that gives the
-    // most came with the least delay.
+    // most came with the least delay. Where it stopped while it is not running.
     estimate() {
-      if (!this.ready()) return 0;
+      if (this.state !== 'running') return this.stoppedAt;
       const now = performance.now();
       let best = 0;
       for (const r of this.reports) best = Math.max(best, r.index + (now - r.at) * kSampleRate / 1000);
       return best;
     },
     push(samples, start) {
+      let last = samples.length;
+      while (last > 0 && samples[last - 1] === 0) --last;
+      if (last > 0) {
+        this.soundEnd = Math.max(this.soundEnd, start + last);
+        this.wake();
+      }
       this.node.port.postMessage({ start: start, data: samples }, [samples.buffer]);
+    },
+    setSounding(sounding) {
+      this.sounding = sounding;
+      if (sounding) {
+        clearTimeout(this.idleTimer);
+        this.wake();
+      } else {
+        this.idle();
+      }
+    },
+    // Stops the output once it has played a second of silence since the last sound, or since it
+    // started running.
+    idle() {
+      clearTimeout(this.idleTimer);
+      if (this.sounding || this.state !== 'running') return;
+      const silentFrom = Math.max(this.soundEnd, this.runFrom);
+      const left = (silentFrom - this.estimate()) * 1000 / kSampleRate + kStopAfterSilenceMs;
+      if (left > 0) this.idleTimer = setTimeout(() => this.idle(), left);
+      else this.stop();
     },
   };
   audio.prepare();
@@ -161,6 +238,7 @@
   Host.prototype.audioPush = function (samples, start) {
     if (audio.node) audio.push(samples, start);
   };
+  Host.prototype.audioSounding = function (sounding) { audio.setSounding(sounding); };
 
   Host.prototype.keysWaiting = function () { return this.running ? this.module._korvanel_web_keys_waiting() : 0; };
 
@@ -172,6 +250,7 @@
 
   Host.prototype.ended = function (code) {
     this.running = false;
+    audio.setSounding(false);  // what the program had yet to play has been given: the output stops after it
     this.exitCode = code;
     if (recordingLink.href) URL.revokeObjectURL(recordingLink.href);
     recordingLink.href = URL.createObjectURL(new Blob(this.recording, { type: 'text/plain' }));
@@ -215,7 +294,7 @@
     if (current && current.running) {
       // The browser's own meaning of the keys (Backspace, Tab, F5, Ctrl+S ...) is the game's now.
       event.preventDefault();
-      audio.start();
+      audio.allow();
       if (current.module) current.key(event);
     } else if (current && event.key === 'Enter' && message.classList.contains('shown') && !again.hidden) {
       event.preventDefault();
