@@ -270,7 +270,6 @@ async function soundLane(browser, url, helper) {
   // played on after it: the tap is read once they have passed it.
   await page.waitForTimeout(1200);
   const recorded = await page.evaluate(() => window.korvanelTap.finish());
-  if (process.env.ALOG) writeFileSync(join(out, 'alog.json'), JSON.stringify(await page.evaluate(() => window.__alog)));
   writeFileSync(join(out, 'sound-samples.f32'), Buffer.from(recorded.samples, 'base64'));
   const sound = analyseSound(recorded.samples, recorded.sampleRate, toneLogFromText(expected.tones));
   for (const verdict of sound) check(lane, verdict.what, verdict.ok, verdict.detail);
