@@ -53,9 +53,9 @@ constexpr std::uint64_t kPollYieldMicros = 8000;
 // page plays silence of its own.
 constexpr double kSoundFeedMs = 10.0;
 
-// The lead is topped up once this much of it has been played (5 ms), not at every turn of a
+// The lead is topped up once this much of it has been played (1 ms), not at every turn of a
 // Delay's last milliseconds, which would hand the page a chunk of a few samples every turn.
-constexpr int kTopUpSamples = 240;
+constexpr int kTopUpSamples = 48;
 
 // Samples on their way to the page.
 std::array<float, kLeadSamples> samples{};
