@@ -193,9 +193,8 @@ void WebBackend::NoteFrame() {
 
 void WebBackend::DrainAudio() {
   if (!audioStarted_) return;
-  // Samples for an output that has stopped start it again (the page keeps them until it runs).
   // Changes already made are rendered now, as far as the last fade, at most a second of them: the
-  // page plays them on after the program has ended.
+  // page plays them on after the program has ended (and starts its output for them if stopped).
   const double played = korvanel_js_audio_played();
   for (int i = 0; i < kSampleRate / kLeadSamples && !speaker_.Idle(); ++i) RenderChunk(played, kLeadSamples, true);
 }

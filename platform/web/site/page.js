@@ -14,7 +14,7 @@
   const kSampleRate = 48000;
   const kReportWindowMs = 350;
   const kSettleMs = 40;  // of reports before the estimate counts, at the output's first start
-  const kRestartSettleMs = 12;  // the same when it starts again: a display period of its reports
+  const kRestartSettleMs = 12;  // when it starts again: a period of its bursts (10 ms in Chromium)
   const kStopAfterSilenceMs = 1000;
 
   function showMessage(text, offerAgain) {
