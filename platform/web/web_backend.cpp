@@ -132,7 +132,8 @@ void WebBackend::WaitForKey() {
 
 void WebBackend::SetSpeaker(std::uint32_t divisor) {
   divisor_ = divisor;
-  if (!SoundStarted()) return;  // no sound yet (before the first key) or none at all
+  if (!audioStarted_) UpdateSound();
+  if (!audioStarted_) return;  // no sound yet (before the first key) or none at all
   speaker_.Post(programTime_.Now(NowMicros()), divisor);
   FeedAudio();
 }
@@ -201,7 +202,7 @@ void WebBackend::DrainAudio() {
 
 bool WebBackend::Sounding() const { return audioStarted_ && (divisor_ != 0 || !speaker_.Idle()); }
 
-bool WebBackend::SoundStarted() {
+int WebBackend::UpdateSound() {
   const int run = korvanel_js_audio_ready();
   if (run != 0 && !audioStarted_) {
     audioStarted_ = true;
@@ -213,16 +214,18 @@ bool WebBackend::SoundStarted() {
     // A tone under way when sound was allowed sounds from now on.
     if (divisor_ != 0) speaker_.Post(programTime_.Now(NowMicros()), divisor_);
   }
-  outputRunning_ = run > 0;
   // Started again after a stop: the stream stood still meanwhile.
-  if (outputRunning_ && run != lastRun_) speaker_.Resumed();
-  if (outputRunning_) lastRun_ = run;
-  return audioStarted_;
+  if (run > 0 && run != lastRun_) {
+    speaker_.Resumed();
+    lastRun_ = run;
+  }
+  return run;
 }
 
 void WebBackend::FeedAudio() {
-  if (!SoundStarted()) return;
-  if (outputRunning_) {
+  const int run = UpdateSound();
+  if (!audioStarted_) return;
+  if (run > 0) {
     const double played = korvanel_js_audio_played();
     // The page played silence where it had no samples (the program was busy): the stream goes on
     // from where the output is, the samples it passed rendered and dropped.

@@ -38,9 +38,9 @@ class WebBackend final : public Backend {
   void RenderChunk(double played, std::size_t count, bool push);
   // At the end: renders what the speaker has yet to play, so that the last tone is not cut short.
   void DrainAudio();
-  // Sound has started (allowed by the page's first key): the speaker takes changes from then on.
-  // Notes whether the output runs now.
-  bool SoundStarted();
+  // Starts sound at the page's first key (the speaker takes changes from then on) and notes the
+  // output's starts; returns the page's word on its output (see korvanel_js_audio_ready).
+  int UpdateSound();
   // The stream needs feeding: a tone sounds or fades, or a change has yet to take effect.
   bool Sounding() const;
 
@@ -48,7 +48,6 @@ class WebBackend final : public Backend {
   std::uint64_t lastYieldMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
   bool audioStarted_ = false;
-  bool outputRunning_ = false;
   int lastRun_ = 0;  // the page's count of the output's starts, when last seen running
   bool soundingTold_ = false;
   std::uint32_t divisor_ = 0;  // the speaker's state, kept also while there is no sound output
