@@ -49,6 +49,11 @@ constexpr double kMaxSlew = 0.02;
 // no tone can be stretched by it, and the next one starts on the relation the device has now (an
 // output that has just started reports late at first). Nearer readings are jitter, followed gently.
 constexpr double kIdleResyncMicros = 3000.0;
+// A reading this much earlier than the relation is taken at once too while idle: a callback
+// comes late when its thread is not run, seldom early. A device's first request, made with its
+// buffer empty, stands behind the pace of the requests that follow it at once (a PulseAudio
+// stream's by 2 ms); followed gently, that offset came off through the first tone, 2 % too long.
+constexpr double kIdleEarlyMicros = 500.0;
 
 }  // namespace
 
@@ -163,7 +168,7 @@ std::int64_t SampleClock::Observe(std::uint64_t nowMicros, std::uint64_t positio
       static_cast<double>(nowMicros) - static_cast<double>(position) * 1e6 / config_.sampleRate;
   const double difference = reading - base_;
   std::int64_t moved = 0;
-  if (config_.followDeviceClock && idle && std::fabs(difference) > kIdleResyncMicros) {
+  if (config_.followDeviceClock && idle && (std::fabs(difference) > kIdleResyncMicros || difference < -kIdleEarlyMicros)) {
     base_ = reading;
   } else if (!observed_ || (config_.followDeviceClock && (difference > kStallMicros || resumed_))) {
     const bool stalled = observed_ && difference > kStallMicros;

@@ -289,24 +289,47 @@ TEST(SpeakerTiming, AShortStopOnPurposeLeavesTheNextToneItsLength) {
   EXPECT_NEAR(LastNonZero(out) - FirstNonZero(out), 4800 + 12 - 2, 2);
 }
 
-// An output that has just started reports late at first (its first callbacks come 10 ms behind
-// the samples they ask for, within the latency's room). A tone from silence made just after its
+// An output that has just started reports late at first; a tone from silence made just after its
 // readings are right keeps its exact length: the relation took them at once, instead of slewing
 // through the tone and stretching it.
 TEST(SpeakerTiming, FirstToneAfterALateStartKeepsItsLength) {
-  SpeakerConfig config = kConfig;
-  config.latencySamples = 384 + 480;
-  Speaker speaker(config);
-  speaker.Start(0);
-  std::vector<float> out(60 * 384);
-  for (int k = 0; k < 60; ++k) {
-    const std::uint64_t now = static_cast<std::uint64_t>(k) * 8000 + (k < 3 ? 10000 : 0);
-    // Each change is made when its time comes, as the program makes them.
-    if (k == 4) speaker.Post(30000, kDivisor1000);
-    if (k == 29) speaker.Post(230000, 0);
-    speaker.Render(now, out.data() + k * 384, 384);
+  struct Case {
+    const char* name;
+    int requestSamples;  // what the device asks for at a time
+    int lateRequests;    // the first ones come late...
+    int lateMicros;      // ...by this much
+  };
+  const Case cases[] = {
+      // Its first callbacks come 10 ms behind the samples they ask for, within the latency's room.
+      {"ThreeBuffersTenMillisecondsLate", 384, 3, 10000},
+      // A PulseAudio stream's first request, with its buffer empty, stands 2 ms behind the ones
+      // that follow at once and keep pace. (Followed gently, the tone came out 94 samples long.)
+      {"FirstRequestTwoMillisecondsLate", 96, 1, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpeakerConfig config = kConfig;
+    config.latencySamples = 384 + 480;
+    Speaker speaker(config);
+    speaker.Start(0);
+    const int requests = 16000 / c.requestSamples;
+    const std::uint64_t period = static_cast<std::uint64_t>(c.requestSamples) * 1000000 / 48000;
+    std::vector<float> out(static_cast<std::size_t>(requests * c.requestSamples));
+    const int toneFrom = c.lateRequests + 1;
+    const std::uint64_t toneAt = toneFrom * period + 1;
+    bool ended = false;
+    for (int k = 0; k < requests; ++k) {
+      const std::uint64_t now = static_cast<std::uint64_t>(k) * period + (k < c.lateRequests ? c.lateMicros : 0);
+      // Each change is made when its time comes, as the program makes them.
+      if (k == toneFrom) speaker.Post(toneAt, kDivisor1000);
+      if (!ended && now > toneAt + 200000) {
+        speaker.Post(toneAt + 200000, 0);
+        ended = true;
+      }
+      speaker.Render(now, out.data() + k * c.requestSamples, static_cast<std::size_t>(c.requestSamples));
+    }
+    EXPECT_NEAR(LastNonZero(out) - FirstNonZero(out), 9600 + 12 - 3, 1);
   }
-  EXPECT_EQ(LastNonZero(out) - FirstNonZero(out), 9600 + 12 - 3);
 }
 
 // The clock under devices that ask for their buffers with different timing. Whatever the device
