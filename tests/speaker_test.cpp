@@ -328,7 +328,7 @@ TEST(SpeakerTiming, FirstToneAfterALateStartKeepsItsLength) {
       }
       speaker.Render(now, out.data() + k * c.requestSamples, static_cast<std::size_t>(c.requestSamples));
     }
-    EXPECT_NEAR(LastNonZero(out) - FirstNonZero(out), 9600 + 12 - 3, 1);
+    EXPECT_EQ(LastNonZero(out) - FirstNonZero(out), 9600 + 12 - 3);
   }
 }
 
