@@ -14,7 +14,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/output_file.h"
-#include "platform/headless/quote.h"
+#include "platform/quote.h"
 
 namespace platform::headless {
 

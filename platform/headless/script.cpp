@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "platform/cp437.h"
-#include "platform/headless/quote.h"
+#include "platform/quote.h"
 #include "platform/pc_keys.h"
 
 namespace platform::headless {

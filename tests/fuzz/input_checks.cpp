@@ -13,7 +13,7 @@
 #include "platform/framebuffer.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/runner.h"
-#include "platform/headless/quote.h"
+#include "platform/quote.h"
 #include "platform/headless/script.h"
 
 namespace reliability {
@@ -66,7 +66,7 @@ std::string MessageFault(const std::string& text) {
     const auto raw = std::find_if(line.begin(), line.end(), [](char c) { return c < 0x20 || c >= 0x7F; });
     if (raw != line.end()) {
       return "a raw byte " + std::to_string(static_cast<unsigned char>(*raw)) + " in the message " +
-             headless::Excerpt(line, 120);
+             platform::Excerpt(line, 120);
     }
   }
   return "";
@@ -83,7 +83,7 @@ std::string ScriptFaults(const std::string& text) {
     if (message.rfind("line ", 0) == 0) line = std::stoi(message.substr(5), &digits);
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     if (digits == 0 || message.compare(5 + digits, 2, ": ") != 0 || line < 1 || line > lines) {
-      return "a refusal that names no line of the script: " + headless::Excerpt(message, 120);
+      return "a refusal that names no line of the script: " + platform::Excerpt(message, 120);
     }
     return MessageFault(message);
   } catch (const std::exception& e) {
@@ -142,7 +142,7 @@ std::string CommandLineFaults(const CommandLine& line, const fs::path& sandbox) 
   const int code = headless::RunnerMain(line.args, SmallProgram, in, err);
   const std::string messages = err.str();
   const auto with = [&](const std::string& fault) { return fault + "; exit code " + std::to_string(code) + "; said:\n" +
-                                                           headless::Excerpt(messages, 2000); };
+                                                           platform::Excerpt(messages, 2000); };
   const bool ranWell = code == 0 || code == headless::kScriptRanOut || code == headless::kTimeLimit;
   if (!ranWell && code != headless::kUsageError && code != headless::kOutputError) return with("an exit code of none of ours");
   if (const std::string fault = MessageFault(messages); !fault.empty()) return with(fault);

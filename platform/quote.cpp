@@ -1,9 +1,9 @@
-// Excerpts of input for messages.
-#include "platform/headless/quote.h"
+// Quoting what came from outside for messages.
+#include "platform/quote.h"
 
 #include <algorithm>
 
-namespace platform::headless {
+namespace platform {
 
 std::string Excerpt(std::string_view text, std::size_t maxBytes) {
   constexpr char kHex[] = "0123456789abcdef";
@@ -22,4 +22,4 @@ std::string Excerpt(std::string_view text, std::size_t maxBytes) {
   return out;
 }
 
-}  // namespace platform::headless
+}  // namespace platform

@@ -1,15 +1,15 @@
-// Input quoted in the runner's messages: a short excerpt, every byte a terminal would act on
-// escaped, so that a bad line of megabytes or an escape sequence in a script stays harmless.
+// What came from outside (a path, a line of a script or a recording), quoted in a message: a short
+// excerpt, every byte a terminal would act on escaped, so that megabytes or an escape sequence stay harmless.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace platform::headless {
+namespace platform {
 
 // At most `maxBytes` bytes of `text`, and "..." when there was more. Printable ASCII stays as it
 // is; every other byte (controls, escape sequences, anything beyond ASCII) becomes \xNN.
 std::string Excerpt(std::string_view text, std::size_t maxBytes = 40);
 
-}  // namespace platform::headless
+}  // namespace platform
