@@ -1,12 +1,7 @@
 // The recording wrapper and the file it writes to.
 #include "platform/recording/recorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <ostream>
@@ -14,7 +9,8 @@
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
 #include "platform/local_time.h"
-#include "platform/recording/file_flags.h"
+#include "platform/quote.h"
+#include "platform/recording/recording_file.h"
 
 namespace platform::recording {
 
@@ -30,8 +26,19 @@ RecordingBackend::RecordingBackend(Backend& inner, LineSink sink, std::string na
     : inner_(inner), sink_(std::move(sink)), name_(std::move(name)), err_(err) {}
 
 bool RecordingBackend::Begin(const std::string& program, const std::string& start) {
-  if (!sink_(HeaderText(program, start))) failed_ = true;
+  Send(HeaderText(program, start));
   return !failed_;
+}
+
+void RecordingBackend::Send(const std::string& text) {
+  // After the first failure nothing more is written: a recording with a gap would replay wrongly
+  // without saying so, one cut short says where it stops.
+  if (failed_) return;
+  if (sink_.replaces && !gameStarted_) {
+    held_ += text;
+  } else if (!sink_.write(text)) {
+    failed_ = true;
+  }
 }
 
 void RecordingBackend::Write(const Event& event) {
@@ -56,12 +63,7 @@ void RecordingBackend::FlushTimes() {
   WriteLine(pendingTime_);
 }
 
-void RecordingBackend::WriteLine(const Event& event) {
-  // After the first failure nothing more is written: a recording with a gap would replay wrongly
-  // without saying so, one cut short says where it stops.
-  if (failed_) return;
-  if (!sink_(LineText(event))) failed_ = true;
-}
+void RecordingBackend::WriteLine(const Event& event) { Send(LineText(event)); }
 
 void RecordingBackend::BeforeCall() {
   ++step_;
@@ -88,6 +90,11 @@ void RecordingBackend::WriteArrivals() {
 bool RecordingBackend::OpenDisplay() {
   ++step_;
   const bool opened = inner_.OpenDisplay();
+  if (opened && !gameStarted_) {
+    gameStarted_ = true;
+    if (sink_.replaces) err_ << "korvanel: replacing the earlier recording in " << Excerpt(name_, 80) << '\n';
+    if (!held_.empty()) Send(std::exchange(held_, {}));
+  }
   Write(Event{.kind = Event::Kind::Display, .step = step_, .opened = opened});
   return opened;
 }
@@ -133,9 +140,13 @@ int RecordingBackend::NoteExit(int code) {
   const bool insideCall = inCall_;
   WriteArrivals();
   if (!insideCall) ++step_;
-  Write(Event{.kind = Event::Kind::End, .step = step_, .exitCode = code});
+  Write(Event{.kind = Event::Kind::End, .step = step_, .exitCode = code});  // held-back readings first
+  if (sink_.replaces && !gameStarted_) {
+    err_ << "korvanel: no game was played, so the recording in " << Excerpt(name_, 80) << " is left as it was\n";
+    return code;
+  }
   if (failed_) {
-    err_ << "korvanel: the recording " << name_ << " is incomplete: it could not all be written\n";
+    err_ << "korvanel: the recording " << Excerpt(name_, 80) << " is incomplete: it could not all be written\n";
     return code == 0 ? kIncompleteRecording : code;
   }
   return code;
@@ -148,26 +159,11 @@ void RecordingBackend::Exit(int code) {
 }
 
 LineSink FileSink(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_BINARY, 0644);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
-  // The descriptor lives as long as the program: the last line is written just before it ends.
-  auto shared = std::shared_ptr<int>(new int(fd), [](int* p) {
-    ::close(*p);
-    delete p;
-  });
-  return [shared](const std::string& line) {
-    std::size_t done = 0;
-    while (done < line.size()) {
-      const ssize_t n = ::write(*shared, line.data() + done, line.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  };
+  // The file lives as long as the program: the last line is written just before it ends.
+  std::shared_ptr<RecordingFile> file = RecordingFile::Open(path, error);
+  if (!file) return nullptr;
+  const bool replaces = file->Replaces();
+  return LineSink([file](const std::string& line) { return file->Write(line); }, replaces);
 }
 
 std::string LocalStartText() {

@@ -4,10 +4,13 @@
 // hash of the frame shown. The game cannot tell it is there.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/recording/recording.h"
@@ -16,12 +19,23 @@ namespace platform::recording {
 
 constexpr int kIncompleteRecording = 74;  // the game ended well, but its recording could not all be written
 
-// Where the lines go: each call writes one whole line and says whether it was written.
-using LineSink = std::function<bool(const std::string& line)>;
+// Where the lines go: each call writes one whole line (or several) and says whether it was written.
+struct LineSink {
+  LineSink() = default;
+  LineSink(std::nullptr_t) {}
+  template <typename Write>
+    requires std::invocable<Write&, const std::string&> && (!std::same_as<std::decay_t<Write>, LineSink>)
+  LineSink(Write write, bool replaces = false) : write(std::move(write)), replaces(replaces) {}
+  explicit operator bool() const { return static_cast<bool>(write); }
+
+  std::function<bool(const std::string& line)> write;
+  // Writing would replace an earlier recording: nothing is written unless a game starts.
+  bool replaces = false;
+};
 
 class RecordingBackend final : public Backend {
  public:
-  // `name` is the recording's file name, for the message that it is incomplete.
+  // `name` is the recording's file name, for the messages about it.
   RecordingBackend(Backend& inner, LineSink sink, std::string name, std::ostream& err);
 
   // Writes the header; false if it could not be written.
@@ -48,6 +62,8 @@ class RecordingBackend final : public Backend {
   void WriteArrivals();
   void Write(const Event& event);
   void WriteLine(const Event& event);
+  // Text for the sink, or for later while a replaced file waits for the game to start.
+  void Send(const std::string& text);
   void FlushTimes();
 
   Backend& inner_;
@@ -60,14 +76,18 @@ class RecordingBackend final : public Backend {
   bool inCall_ = false;
   bool ended_ = false;
   bool failed_ = false;
+  // A game has started (the display opened): until then a sink that replaces a file is spared,
+  // and what would go to it is held here.
+  bool gameStarted_ = false;
+  std::string held_;
   // The computer reads the time of day many times in a row within one hundredth: such a run is
   // held back and written as one line once it ends (at the latest at the next wait for a key).
   Event pendingTime_{};
   bool timePending_ = false;
 };
 
-// A sink that appends to the file `path`, created or emptied first, each line in one write(2) so
-// that a program killed at any moment leaves whole lines. Null if the file cannot be opened;
+// A sink that writes to the file `path` (see RecordingFile), each line in one write so that a
+// program killed at any moment leaves whole lines. Null if no recording can be written there;
 // `error` then says why.
 LineSink FileSink(const std::string& path, std::string& error);
 

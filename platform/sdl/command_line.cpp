@@ -4,6 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "platform/quote.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -34,7 +36,7 @@ int ParseScale(const std::string& text) {
   const bool digits = !text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos;
   const int value = digits ? std::stoi(text) : 0;
   if (value < 1 || value > kScaleLimit) {
-    throw BadArgument("--scale wants a whole number from 1 to " + std::to_string(kScaleLimit) + ", not " + text);
+    throw BadArgument("--scale wants a whole number from 1 to " + std::to_string(kScaleLimit) + ", not " + Excerpt(text));
   }
   return value;
 }
@@ -66,14 +68,16 @@ std::optional<int> HandleCommandLine(const std::vector<std::string>& args, Launc
         parsed.scale = ParseScale(arg.substr(8));
       } else if (arg == "--record" || arg == "--replay") {
         if (i + 1 == args.size() || args[i + 1].empty()) throw BadArgument(arg + " wants a file name");
-        (arg == "--record" ? parsed.recordPath : parsed.replayPath) = args[++i];
+        std::string& path = arg == "--record" ? parsed.recordPath : parsed.replayPath;
+        if (!path.empty()) throw BadArgument(arg + " is given twice: one game, one recording");
+        path = args[++i];
         if (!parsed.recordPath.empty() && !parsed.replayPath.empty()) {
           throw BadArgument("--record and --replay do not go together");
         }
       } else if (arg.size() > 1 && arg[0] == '-') {
-        throw BadArgument("unknown option " + arg);
+        throw BadArgument("unknown option " + Excerpt(arg));
       } else {
-        throw BadArgument("unexpected argument " + arg);
+        throw BadArgument("unexpected argument " + Excerpt(arg));
       }
     }
   } catch (const BadArgument& e) {

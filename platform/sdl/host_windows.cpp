@@ -73,4 +73,10 @@ void PrepareHost() {
   if (gatheredOut >= 0 || gatheredErr >= 0) std::atexit(ShowGathered);
 }
 
+// Windows ends a windowed program with the window's close or the session's end, both the quit
+// event; it has no end signals to tell apart.
+void WatchEndSignals() {}
+
+int EndRequestCode() { return 0; }
+
 }  // namespace platform::sdl

@@ -17,6 +17,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
+#include "platform/sdl/host.h"
 #include "platform/sdl/lost_display.h"
 
 namespace platform::sdl {
@@ -78,6 +79,7 @@ bool SdlBackend::OpenDisplay() {
     return false;
   }
   EndAtOnceIfDisplayLost();
+  WatchEndSignals();
   SDL_StartTextInput();
   videoOpen_ = true;
   if (options_.fullScreen) window_.ToggleFullScreen();
@@ -198,7 +200,7 @@ void SdlBackend::Exit(int code) {
 void SdlBackend::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      Exit(0);
+      Exit(EndRequestCode());
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
       break;

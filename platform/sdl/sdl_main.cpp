@@ -6,6 +6,7 @@
 
 #include "game/main_loop.h"
 #include "platform/backend.h"
+#include "platform/quote.h"
 #include "platform/recording/recorder.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/host.h"
@@ -20,7 +21,7 @@ int RunRecorded(platform::sdl::SdlBackend& backend, const std::string& path) {
   std::string error;
   platform::recording::LineSink sink = platform::recording::FileSink(path, error);
   if (!sink) {
-    std::cerr << "korvanel: cannot write the recording " << path << ": " << error << '\n';
+    std::cerr << "korvanel: cannot write the recording " << platform::Excerpt(path, 80) << ": " << error << '\n';
     return kCannotCreate;
   }
   static platform::recording::RecordingBackend recorder(backend, std::move(sink), path, std::cerr);
