@@ -91,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--replay", "game.rec", "--mute"}, std::nullopt, Options(false, 0, true, "", "game.rec"), ""},
         Case{{"--record"}, 64, {}, "korvanel: --record wants a file name"},
         Case{{"--replay", ""}, 64, {}, "korvanel: --replay wants a file name"},
-        Case{{"--record", "a", "--replay", "b"}, 64, {}, "korvanel: --record and --replay do not go together"}));
+        Case{{"--record", "a", "--replay", "b"}, 64, {}, "korvanel: --record and --replay do not go together"},
+        Case{{"--record", "a", "--record", "b"}, 64, {}, "korvanel: --record is given twice: one game, one recording"},
+        Case{{"--\x1b]0;owned\x07"}, 64, {}, "korvanel: unknown option --\\x1b]0;owned\\x07"}));
 
 // The built program: standard output and standard error apart, and the exit code. No display is
 // reachable from the command, so a game that starts stops at once with the graphics error.
