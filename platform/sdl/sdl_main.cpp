@@ -1,6 +1,8 @@
 // The game's entry point on a real window: read the command line, install the SDL backend with
 // the options it gave (wrapped in a recorder for --record, a replayer for --replay), and run the game.
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int kCannotCreate = 73;  // the recording's file cannot be created
+constexpr int kInternalError = 70;  // the run itself failed: out of memory, or a fault of ours
 
 int RunRecorded(platform::sdl::SdlBackend& backend, const std::string& path) {
   std::string error;
@@ -33,10 +36,7 @@ int RunRecorded(platform::sdl::SdlBackend& backend, const std::string& path) {
   return recorder.NoteExit(0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  platform::sdl::PrepareHost();
+int Main(int argc, char** argv) {
   platform::sdl::LaunchOptions options;
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto code = platform::sdl::HandleCommandLine(args, options, std::cout, std::cerr)) return *code;
@@ -45,4 +45,20 @@ int main(int argc, char** argv) {
   if (!options.replayPath.empty()) return platform::sdl::ReplayInWindow(backend, options.replayPath, [] { RunGame(); }, std::cerr);
   platform::InstallBackend(&backend);
   RunGame();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::sdl::PrepareHost();
+  // Whatever fails (memory, a fault of ours) ends the game with one line, never with an abort.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "korvanel: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "korvanel: " << platform::Excerpt(e.what(), 300) << '\n';
+  }
+  return kInternalError;
 }
