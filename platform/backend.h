@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/input.h"
+
 namespace platform {
 
 struct TimeOfDay {
@@ -28,12 +30,12 @@ class Backend {
   virtual std::uint64_t NowMicros() = 0;
   virtual TimeOfDay ReadTimeOfDay() = 0;
 
-  // Waits `ms` milliseconds. Window events are handled and the frame is shown meanwhile; keys that
-  // arrive go into the keyboard buffer.
+  // Waits `ms` milliseconds. Window events are handled and the frame is shown meanwhile; what the
+  // player types goes to Arrivals().
   virtual void Sleep(int ms) = 0;
-  // Does not block: handles what has arrived (keys into the keyboard buffer) and may show the frame.
+  // Does not block: hands what has arrived to Arrivals() and may show the frame.
   virtual void Poll() = 0;
-  // Blocks until the keyboard buffer holds a key or Ctrl+Break was pressed; shows the frame first.
+  // Blocks until Arrivals() has a key waiting or Ctrl+Break; shows the frame first.
   virtual void WaitForKey() = 0;
 
   // The speaker: a square wave at kTimerHz / divisor, or silence for divisor 0. The backend stamps
@@ -42,6 +44,16 @@ class Backend {
 
   // Ends the program with this exit code.
   [[noreturn]] virtual void Exit(int code) = 0;
+
+  // Where this backend hands what comes from the player: the program's own input unless a wrapper
+  // around it hands it another.
+  void Attach(Input& input) { input_ = &input; }
+
+ protected:
+  Input& Arrivals() const { return *input_; }
+
+ private:
+  Input* input_ = &ProgramInput();
 };
 
 // The backend every service goes through. Installed once by the program's entry point (or by a test).

@@ -19,6 +19,7 @@ std::uint8_t KeyBuffer::TakeCharacter() {
   const Key key = keys_[head_];
   head_ = (head_ + 1) % kCapacity;
   --count_;
+  ++taken_;
   if (key.character == 0) {
     pendingScan_ = true;
     scan_ = key.scanCode;

@@ -1,4 +1,4 @@
-// The typeahead buffer between the backends' key events and ReadKey: bounded as the PC's (15
+// The typeahead buffer between the player's input (platform/input.h) and ReadKey: bounded as the PC's (15
 // keys), each key a character and a scan code, an extended key's character being 0.
 #pragma once
 
@@ -24,8 +24,8 @@ class KeyBuffer {
   // Precondition: !Empty().
   std::uint8_t TakeCharacter();
   std::size_t Size() const { return count_; }
-  // The key `i` places from the next to be taken (i < Size()): what a recorder sees arrive.
-  Key At(std::size_t i) const { return keys_[(head_ + i) % kCapacity]; }
+  // Keys taken from the buffer since it was cleared.
+  std::uint64_t Taken() const { return taken_; }
 
   void NoteBreak() { breakPending_ = true; }
   bool BreakPending() const { return breakPending_; }
@@ -39,6 +39,7 @@ class KeyBuffer {
   bool pendingScan_ = false;
   std::uint8_t scan_ = 0;
   bool breakPending_ = false;
+  std::uint64_t taken_ = 0;
 };
 
 KeyBuffer& Keyboard();

@@ -9,7 +9,6 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
-#include "platform/keyboard.h"
 #include "platform/services.h"
 
 namespace platform::headless {
@@ -52,15 +51,14 @@ class HeadlessBackend final : public Backend {
   // script's next untimed commands happen now. The clock does not jump: a polling loop moves it itself.
   void Poll() override {
     AdvanceTo(now_);
-    if (!Keyboard().Empty() || Keyboard().BreakPending()) return;
+    if (Arrivals().KeysWaiting() != 0 || Arrivals().BreakPending()) return;
     if (next_ == script_.size()) End(kScriptRanOut);
     if (!script_[next_].timing.timed) RunUntimedUntilKeys();
   }
 
   void WaitForKey() override {
     AdvanceTo(now_);
-    auto& keyboard = Keyboard();
-    while (keyboard.Empty() && !keyboard.BreakPending()) {
+    while (Arrivals().KeysWaiting() == 0 && !Arrivals().BreakPending()) {
       if (next_ == script_.size()) End(kScriptRanOut);
       if (script_[next_].timing.timed) {
         AdvanceTo(std::max(now_, DueMicros(script_[next_])));  // the program sleeps until then
@@ -145,9 +143,9 @@ class HeadlessBackend final : public Backend {
     }
     for (const ScriptKey& key : command.keys) {
       if (key.isBreak) {
-        Keyboard().NoteBreak();
+        Arrivals().Break();
       } else {
-        Keyboard().Push(key.key);  // a full buffer drops the key, as the PC's does
+        Arrivals().Key(key.key);  // a full buffer drops the key, as the PC's does
       }
     }
   }

@@ -7,7 +7,6 @@
 #include <ostream>
 
 #include "platform/framebuffer.h"
-#include "platform/keyboard.h"
 #include "platform/local_time.h"
 #include "platform/quote.h"
 #include "platform/recording/recording_file.h"
@@ -23,7 +22,34 @@ bool SameReading(const TimeOfDay& a, const TimeOfDay& b) {
 }  // namespace
 
 RecordingBackend::RecordingBackend(Backend& inner, LineSink sink, std::string name, std::ostream& err)
-    : inner_(inner), sink_(std::move(sink)), name_(std::move(name)), err_(err) {}
+    : inner_(inner), sink_(std::move(sink)), name_(std::move(name)), err_(err) {
+  inner_.Attach(tap_);
+}
+
+// The inner backend hands its input where the recorder's own goes, as if it had never been there.
+RecordingBackend::~RecordingBackend() { inner_.Attach(Arrivals()); }
+
+bool RecordingBackend::Tap::Key(platform::Key key) {
+  if (!recorder_.Arrivals().Key(key)) return false;  // dropped by a full buffer: the program never sees it
+  Event e{.kind = Event::Kind::Key, .step = recorder_.step_, .micros = recorder_.inner_.NowMicros()};
+  e.key = key;
+  recorder_.arrived_.push_back(e);
+  return true;
+}
+
+void RecordingBackend::Tap::Break() {
+  const bool already = recorder_.Arrivals().BreakPending();
+  recorder_.Arrivals().Break();
+  if (already) return;
+  recorder_.arrived_.push_back(
+      Event{.kind = Event::Kind::Break, .step = recorder_.step_, .micros = recorder_.inner_.NowMicros()});
+}
+
+// The program ends through the installed backend, which is the recorder: NoteExit writes the end.
+void RecordingBackend::Tap::End(int code) {
+  recorder_.Arrivals().End(code);
+  std::abort();  // the program's input ends it
+}
 
 bool RecordingBackend::Begin(const std::string& program, const std::string& start) {
   Send(HeaderText(program, start));
@@ -65,30 +91,19 @@ void RecordingBackend::FlushTimes() {
 
 void RecordingBackend::WriteLine(const Event& event) { Send(LineText(event)); }
 
-void RecordingBackend::BeforeCall() {
+void RecordingBackend::BeginCall() {
   ++step_;
-  keysBefore_ = Keyboard().Size();
-  breakBefore_ = Keyboard().BreakPending();
   inCall_ = true;
 }
 
-void RecordingBackend::WriteArrivals() {
-  if (!inCall_) return;
+void RecordingBackend::EndCall() {
   inCall_ = false;
-  const KeyBuffer& keyboard = Keyboard();
-  if (keyboard.Size() == keysBefore_ && keyboard.BreakPending() == breakBefore_) return;
-  const std::uint64_t now = inner_.NowMicros();
-  // The program takes no key while a backend call runs, so the keys that came are the buffer's last.
-  for (std::size_t i = keysBefore_; i < keyboard.Size(); ++i) {
-    Event key{.kind = Event::Kind::Key, .step = step_, .micros = now};
-    key.key = keyboard.At(i);
-    Write(key);
-  }
-  if (keyboard.BreakPending() && !breakBefore_) Write(Event{.kind = Event::Kind::Break, .step = step_, .micros = now});
+  for (const Event& e : arrived_) Write(e);
+  arrived_.clear();
 }
 
 bool RecordingBackend::OpenDisplay() {
-  ++step_;
+  BeginCall();
   const bool opened = inner_.OpenDisplay();
   if (opened && !gameStarted_) {
     gameStarted_ = true;
@@ -96,50 +111,55 @@ bool RecordingBackend::OpenDisplay() {
     if (!held_.empty()) Send(std::exchange(held_, {}));
   }
   Write(Event{.kind = Event::Kind::Display, .step = step_, .opened = opened});
+  EndCall();
   return opened;
 }
 
 std::uint64_t RecordingBackend::NowMicros() {
-  ++step_;
+  BeginCall();
   const std::uint64_t now = inner_.NowMicros();
   Write(Event{.kind = Event::Kind::Clock, .step = step_, .clock = now});
+  EndCall();
   return now;
 }
 
 TimeOfDay RecordingBackend::ReadTimeOfDay() {
-  BeforeCall();  // the SDL backend handles the window's events while the clock is read
+  BeginCall();  // the SDL backend handles the window's events while the clock is read
   const TimeOfDay reading = inner_.ReadTimeOfDay();
   Write(Event{.kind = Event::Kind::Time, .step = step_, .time = reading});
-  WriteArrivals();
+  EndCall();
   return reading;
 }
 
 void RecordingBackend::Sleep(int ms) {
-  BeforeCall();
+  BeginCall();
   inner_.Sleep(ms);
-  WriteArrivals();
+  EndCall();
 }
 
 void RecordingBackend::Poll() {
-  BeforeCall();
+  BeginCall();
   inner_.Poll();
-  WriteArrivals();
+  EndCall();
 }
 
 void RecordingBackend::WaitForKey() {
-  BeforeCall();
+  BeginCall();
   Write(Event{.kind = Event::Kind::Frame, .step = step_, .micros = inner_.NowMicros(), .hash = FrameHash(Screen())});
   inner_.WaitForKey();
-  WriteArrivals();
+  EndCall();
 }
 
 int RecordingBackend::NoteExit(int code) {
   if (ended_) return code;
   ended_ = true;
-  // Ended from inside a call (the window closed): the end belongs to that call's step.
-  const bool insideCall = inCall_;
-  WriteArrivals();
-  if (!insideCall) ++step_;
+  // Ended from inside a call (the window closed, a signal): the end belongs to that call's step,
+  // after what the call delivered; the call's own entry, if it had one, was never made.
+  if (inCall_) {
+    EndCall();
+  } else {
+    ++step_;
+  }
   Write(Event{.kind = Event::Kind::End, .step = step_, .exitCode = code});  // held-back readings first
   if (sink_.replaces && !gameStarted_) {
     err_ << "korvanel: no game was played, so the recording in " << Excerpt(name_, 80) << " is left as it was\n";
@@ -153,7 +173,6 @@ int RecordingBackend::NoteExit(int code) {
 }
 
 void RecordingBackend::Exit(int code) {
-  // The inner backend's Exit may call NoteExit again through its own hook: the first call counts.
   inner_.Exit(NoteExit(code));
   std::abort();  // a backend's Exit never comes back
 }

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/recording/recording.h"
@@ -35,8 +36,10 @@ struct LineSink {
 
 class RecordingBackend final : public Backend {
  public:
-  // `name` is the recording's file name, for the messages about it.
+  // `name` is the recording's file name, for the messages about it. What `inner` hands over from
+  // the player comes through the recorder, which passes it on to the program.
   RecordingBackend(Backend& inner, LineSink sink, std::string name, std::ostream& err);
+  ~RecordingBackend() override;
 
   // Writes the header; false if it could not be written.
   bool Begin(const std::string& program, const std::string& start);
@@ -50,16 +53,31 @@ class RecordingBackend final : public Backend {
   void SetSpeaker(std::uint32_t divisor) override { inner_.SetSpeaker(divisor); }
   [[noreturn]] void Exit(int code) override;
 
-  // For a backend that ends the program from inside one of its own calls (the window closed):
-  // writes the keys that call delivered and the end, and returns the exit code to end with.
+  // The program ends with `code` (from inside a call when it was ended from outside): writes what
+  // that call delivered and the end, and returns the exit code to end with. Once.
   int NoteExit(int code);
 
   bool Complete() const { return !failed_; }
 
  private:
-  // Around every call that may deliver keys: notes the buffer before, writes what arrived after.
-  void BeforeCall();
-  void WriteArrivals();
+  // The inner backend's input: each arrival passed on to the program and noted for its call.
+  class Tap final : public Input {
+   public:
+    explicit Tap(RecordingBackend& recorder) : recorder_(recorder) {}
+    bool Key(platform::Key key) override;
+    void Break() override;
+    [[noreturn]] void End(int code) override;
+    std::size_t KeysWaiting() const override { return recorder_.Arrivals().KeysWaiting(); }
+    bool BreakPending() const override { return recorder_.Arrivals().BreakPending(); }
+    std::uint64_t KeysTaken() const override { return recorder_.Arrivals().KeysTaken(); }
+
+   private:
+    RecordingBackend& recorder_;
+  };
+
+  void BeginCall();
+  // Writes what arrived during the call, after the call's own entry (a replay finds them in that order).
+  void EndCall();
   void Write(const Event& event);
   void WriteLine(const Event& event);
   // Text for the sink, or for later while a replaced file waits for the game to start.
@@ -67,13 +85,13 @@ class RecordingBackend final : public Backend {
   void FlushTimes();
 
   Backend& inner_;
+  Tap tap_{*this};
   LineSink sink_;
   std::string name_;
   std::ostream& err_;
   std::uint64_t step_ = 0;
-  std::size_t keysBefore_ = 0;
-  bool breakBefore_ = false;
   bool inCall_ = false;
+  std::vector<Event> arrived_;  // during the call in progress: at most a buffer's worth and a Ctrl+Break
   bool ended_ = false;
   bool failed_ = false;
   // A game has started (the display opened): until then a sink that replaces a file is spared,

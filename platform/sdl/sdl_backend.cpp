@@ -13,10 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <utility>
 
 #include "platform/framebuffer.h"
-#include "platform/keyboard.h"
 #include "platform/sdl/host.h"
 #include "platform/sdl/lost_display.h"
 
@@ -173,7 +171,7 @@ void SdlBackend::WaitForKey() {
     return;
   }
   PumpEvents();
-  while (Keyboard().Empty() && !Keyboard().BreakPending()) {
+  while (Arrivals().KeysWaiting() == 0 && !Arrivals().BreakPending()) {
     ShowFrame(true);
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 1) {
@@ -186,7 +184,6 @@ void SdlBackend::WaitForKey() {
 }
 
 void SdlBackend::Exit(int code) {
-  if (exitHook_) code = std::exchange(exitHook_, nullptr)(code);
   std::fflush(nullptr);
   // A file-writing audio driver gets its last sounds. A device that plays is left to the end of
   // the process: closing one waits for its stream to drain (0.4 to 2 s with PulseAudio), and the
@@ -200,7 +197,8 @@ void SdlBackend::Exit(int code) {
 void SdlBackend::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      Exit(EndRequestCode());
+      Arrivals().End(EndRequestCode());
+      break;  // never reached: the end request ends the program
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
       break;
@@ -210,13 +208,10 @@ void SdlBackend::Handle(const SDL_Event& event) {
       const KeyAction action = encoder_.Encode(event);
       switch (action.kind) {
         case KeyAction::Kind::kKeys:
-          // A full buffer drops the key, as the PC's did.
-          for (std::size_t i = 0; i < action.count; ++i) {
-            if (Keyboard().Push(action.keys[i])) ++keysPushed_;
-          }
+          for (std::size_t i = 0; i < action.count; ++i) Arrivals().Key(action.keys[i]);
           break;
         case KeyAction::Kind::kBreak:
-          Keyboard().NoteBreak();
+          Arrivals().Break();
           break;
         case KeyAction::Kind::kToggleFullScreen:
           window_.ToggleFullScreen();
@@ -234,7 +229,8 @@ void SdlBackend::Handle(const SDL_Event& event) {
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      Exit(0);
+      Arrivals().End(0);
+      break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESIZED:
@@ -269,9 +265,7 @@ bool SdlBackend::FrameWaiting(std::uint64_t now) {
   return true;
 }
 
-std::uint64_t SdlBackend::KeysTaken() const {
-  return keysPushed_ - std::min<std::uint64_t>(keysPushed_, Keyboard().Size());
-}
+std::uint64_t SdlBackend::KeysTaken() const { return Arrivals().KeysTaken(); }
 
 bool SdlBackend::PresentFits(std::uint64_t now, std::uint64_t deadline) {
   if (!FrameWaiting(now)) return true;

@@ -31,10 +31,6 @@ class SdlBackend final : public Backend {
   void SetSpeaker(std::uint32_t divisor) override { audio_.Set(divisor, ProgramNow()); }
   [[noreturn]] void Exit(int code) override;
 
-  // Called with the exit code whenever the program ends, also from inside a wait (the window
-  // closed); returns the code to end with. For a recorder that must write its last line.
-  void SetExitHook(std::function<int(int)> hook) { exitHook_ = std::move(hook); }
-
   // For the benchmarks: how often and when the frame was last presented, and the audio buffers.
   std::uint64_t PresentCount() const { return presents_; }
   std::uint64_t LastPresentMicros() const { return lastPresentMicros_; }
@@ -81,12 +77,10 @@ class SdlBackend final : public Backend {
   std::uint64_t lastPresentCostMicros_ = 0;
   std::uint64_t presentCostMicros_ = 0;  // smoothed over the last presents
   std::uint64_t waitingSinceMicros_ = 0;  // 0: no frame waiting to be shown
-  std::uint64_t keysPushed_ = 0;
   std::uint64_t keysTakenShown_ = 0;     // keys the program had taken at the last present
   std::uint64_t lastPumpMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
   ProgramTime programTime_;
-  std::function<int(int)> exitHook_;
 };
 
 }  // namespace platform::sdl

@@ -30,7 +30,6 @@ int RunRecorded(platform::sdl::SdlBackend& backend, const std::string& path) {
   static platform::recording::RecordingBackend recorder(backend, std::move(sink), path, std::cerr);
   // A disk that is full already is told at the end like one that fills during the game.
   recorder.Begin("korvanel " KORVANEL_VERSION, platform::recording::LocalStartText());
-  backend.SetExitHook([](int code) { return recorder.NoteExit(code); });
   platform::InstallBackend(&recorder);
   RunGame();
   return recorder.NoteExit(0);

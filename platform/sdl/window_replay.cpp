@@ -7,7 +7,6 @@
 #include <ostream>
 
 #include "platform/framebuffer.h"
-#include "platform/keyboard.h"
 #include "platform/recording/replay.h"
 
 namespace platform::sdl {
@@ -22,25 +21,31 @@ constexpr int kPaceSliceMs = 20;  // how often a held-back key's wait looks at t
 class WindowReplay final : public Backend {
  public:
   WindowReplay(SdlBackend& window, recording::Recording recorded)
-      : window_(window), cursor_(std::move(recorded)) {}
+      : window_(window), cursor_(std::move(recorded)) {
+    window_.Attach(person_);
+  }
+  ~WindowReplay() override { window_.Attach(Arrivals()); }
 
   bool OpenDisplay() override {
-    bool opened = false;
-    Guarded([&] { opened = window_.OpenDisplay(); });
+    const bool opened = window_.OpenDisplay();
+    StopIfAsked();
     if (!opened) throw ReplayStop{1, "no window can be opened to replay in"};
     return cursor_.Display();
   }
   std::uint64_t NowMicros() override { return cursor_.Clock(); }
   TimeOfDay ReadTimeOfDay() override {
-    Guarded([&] { window_.ReadTimeOfDay(); });
+    window_.ReadTimeOfDay();
+    StopIfAsked();
     return cursor_.Time();
   }
   void Sleep(int ms) override {
-    Guarded([&] { window_.Sleep(ms); });
+    window_.Sleep(ms);
+    StopIfAsked();
     cursor_.Pass();
   }
   void Poll() override {
-    Guarded([&] { window_.Poll(); });
+    window_.Poll();
+    StopIfAsked();
     cursor_.Pass();
   }
   void WaitForKey() override {
@@ -49,7 +54,8 @@ class WindowReplay final : public Backend {
     const std::uint64_t due = cursor_.NextKeyMicros();
     for (std::uint64_t now = window_.NowMicros(); now < due; now = window_.NowMicros()) {
       const int ms = static_cast<int>(std::min<std::uint64_t>((due - now + 999) / 1000, kPaceSliceMs));
-      Guarded([&] { window_.Sleep(ms); });
+      window_.Sleep(ms);
+      StopIfAsked();
     }
     cursor_.Wait(hash);
   }
@@ -57,20 +63,32 @@ class WindowReplay final : public Backend {
   [[noreturn]] void Exit(int code) override { cursor_.End(code); }
 
  private:
-  // Runs a call of the window's, then takes back the keys the person typed meanwhile: they are
-  // not the recording's. Esc or Ctrl+Break among them ends the replay.
-  void Guarded(const std::function<void()>& call) {
-    const KeyBuffer before = Keyboard();
-    call();
-    KeyBuffer& keyboard = Keyboard();
-    bool stop = keyboard.BreakPending() && !before.BreakPending();
-    for (std::size_t i = before.Size(); i < keyboard.Size(); ++i) stop = stop || keyboard.At(i).character == kEsc;
-    keyboard = before;
-    if (stop) throw ReplayStop{0, "replay ended by Esc"};
+  // What the person at the window types is not the recording's: Esc or Ctrl+Break stops the
+  // replay, the rest is dropped; closing the window ends it at once.
+  class Person final : public Input {
+   public:
+    bool Key(platform::Key key) override {
+      stop_ = stop_ || key.character == kEsc;
+      return true;
+    }
+    void Break() override { stop_ = true; }
+    [[noreturn]] void End(int code) override { throw ReplayStop{code, ""}; }
+    std::size_t KeysWaiting() const override { return 0; }
+    bool BreakPending() const override { return stop_; }
+    std::uint64_t KeysTaken() const override { return 0; }
+    bool Stop() const { return stop_; }
+
+   private:
+    bool stop_ = false;
+  };
+
+  void StopIfAsked() const {
+    if (person_.Stop()) throw ReplayStop{0, "replay ended by Esc"};
   }
 
   SdlBackend& window_;
   recording::ReplayCursor cursor_;
+  Person person_;
 };
 
 }  // namespace

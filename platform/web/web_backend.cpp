@@ -27,7 +27,6 @@
 #include <cstdlib>
 
 #include "platform/framebuffer.h"
-#include "platform/keyboard.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -119,13 +118,13 @@ void WebBackend::Sleep(int ms) {
 }
 
 void WebBackend::Poll() {
-  if (Keyboard().Empty()) korvanel_js_key_wanted();
+  if (Arrivals().KeysWaiting() == 0) korvanel_js_key_wanted();
   if (NowMicros() - lastYieldMicros_ >= kPollYieldMicros) Yield(0, false);
 }
 
 void WebBackend::WaitForKey() {
   programTime_.Forget();
-  while (Keyboard().Empty() && !Keyboard().BreakPending()) {
+  while (Arrivals().KeysWaiting() == 0 && !Arrivals().BreakPending()) {
     Yield(Sounding() ? kSoundFeedMs : -1.0, true);
   }
 }
@@ -150,10 +149,10 @@ void WebBackend::TakeKey(const char* code, const char* key, int modifiers) {
   const WebKeyAction action = EncodeWebKey(code, key, modifiers);
   switch (action.kind) {
     case WebKeyAction::Kind::kKey:
-      Keyboard().Push(action.key);  // a full buffer drops the key, as the PC's did
+      Arrivals().Key(action.key);  // a full buffer drops the key, as the PC's did
       break;
     case WebKeyAction::Kind::kBreak:
-      Keyboard().NoteBreak();
+      Arrivals().Break();
       break;
     case WebKeyAction::Kind::kToggleFullScreen:
       korvanel_js_toggle_full_screen();
@@ -258,7 +257,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE std::uint8_t* korvanel_web_frame() { return platform::web::TheWebBackend().FrameIfChanged(); }
 
 EMSCRIPTEN_KEEPALIVE int korvanel_web_keys_waiting() {
-  return platform::Keyboard().Empty() ? 0 : std::max<int>(1, static_cast<int>(platform::Keyboard().Size()));
+  return static_cast<int>(platform::web::TheWebBackend().KeysWaiting());
 }
 
 EMSCRIPTEN_KEEPALIVE void korvanel_web_key(const char* code, const char* key, int modifiers) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/backend.h"
@@ -23,8 +24,10 @@ class WebBackend final : public Backend {
   void SetSpeaker(std::uint32_t divisor) override;
   [[noreturn]] void Exit(int code) override;
 
-  // A key press from the page, already encoded; goes into the keyboard buffer.
+  // A key press from the page, through the key policy to the player's input.
   void TakeKey(const char* code, const char* key, int modifiers);
+  // Keys typed and not yet taken by the program: the page sends the next while they are few.
+  std::size_t KeysWaiting() const { return Arrivals().KeysWaiting(); }
   // The frame as RGBA, when it changed since the last call; else null.
   std::uint8_t* FrameIfChanged();
 
