@@ -1,5 +1,7 @@
-// The end of the program when its X connection breaks. Other video drivers need nothing here:
-// only Xlib ends the process (through exit) when its connection breaks.
+// The end of the program when its display connection breaks: Xlib's handler for X11 (Xlib would
+// end the process through exit), a look at the Wayland connection when SDL says quit (SDL's
+// Wayland driver turns the broken connection into its quit event, which alone would pass for the
+// window closed).
 #include "platform/sdl/lost_display.h"
 
 #include <SDL.h>
@@ -8,13 +10,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include <SDL_syswm.h>
+
 #ifdef KORVANEL_X11
 #include <X11/Xlib.h>
+#endif
+#ifdef KORVANEL_WAYLAND
+#include <wayland-client.h>
 #endif
 
 namespace platform::sdl {
 
 namespace {
+
+[[noreturn]] void EndWith(const char* line, std::size_t length) {
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, length);
+  _exit(kLostDisplayExitCode);
+}
 
 #ifdef KORVANEL_X11
 // Xlib calls this from whichever call found the connection broken; it must not return.
@@ -23,11 +35,8 @@ int EndOnBrokenConnection(Display* display) {
   const char* name = display != nullptr ? DisplayString(display) : nullptr;
   const int length = std::snprintf(line, sizeof line, "korvanel: lost the connection to the display %s\n",
                                    name != nullptr ? name : "");
-  if (length > 0) {
-    const auto size = static_cast<std::size_t>(length) < sizeof line ? static_cast<std::size_t>(length) : sizeof line - 1;
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, size);
-  }
-  _exit(kLostDisplayExitCode);
+  const auto size = length < 0 ? 0 : static_cast<std::size_t>(length) < sizeof line ? static_cast<std::size_t>(length) : sizeof line - 1;
+  EndWith(line, size);
 }
 #endif
 
@@ -37,6 +46,17 @@ void EndAtOnceIfDisplayLost() {
 #ifdef KORVANEL_X11
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(EndOnBrokenConnection);
+#endif
+}
+
+void EndIfDisplayLost([[maybe_unused]] SDL_Window* window) {
+#ifdef KORVANEL_WAYLAND
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return;
+  if (wl_display_get_error(info.info.wl.display) == 0) return;
+  static constexpr char kLine[] = "korvanel: lost the connection to the Wayland compositor\n";
+  EndWith(kLine, sizeof kLine - 1);
 #endif
 }
 

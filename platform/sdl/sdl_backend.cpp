@@ -65,17 +65,25 @@ SdlBackend::~SdlBackend() {
   if (videoOpen_) SDL_Quit();
 }
 
+bool SdlBackend::OpenWindow(bool retried) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  const bool real = RealDisplay();
+  if (real && window_.Open(options_.scale)) return true;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (!real || retried) return false;
+  // A driver with no window surface of its own (Wayland's) fails at the surface: SDL's then, kept
+  // over a renderer. SDL decides which once for each start of its video, hence the new start.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+  return OpenWindow(true);
+}
+
 bool SdlBackend::OpenDisplay() {
   if (videoOpen_) return true;
   // The window's own surface, not one SDL keeps over a renderer of its choice: see sdl_window.cpp.
   // Asking also spares SDL a trial GL context at start, which alone costs tens of milliseconds and
   // megabytes. SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-  if (!RealDisplay() || !window_.Open(options_.scale)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return false;
-  }
+  if (!OpenWindow(false)) return false;
   EndAtOnceIfDisplayLost();
   WatchEndSignals();
   SDL_StartTextInput();
@@ -197,6 +205,7 @@ void SdlBackend::Exit(int code) {
 void SdlBackend::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      if (EndRequestCode() == 0) EndIfDisplayLost(window_.Sdl());
       Arrivals().End(EndRequestCode());
       break;  // never reached: the end request ends the program
     case SDL_WINDOWEVENT:

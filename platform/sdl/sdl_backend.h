@@ -44,6 +44,8 @@ class SdlBackend final : public Backend {
   }
 
  private:
+  // Starts SDL's video and opens the window on it; false, with SDL's video stopped again, if either fails.
+  bool OpenWindow(bool retried);
   void Handle(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void PumpEvents();

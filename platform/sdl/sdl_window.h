@@ -23,6 +23,7 @@ class Window {
   // desktop's usable area.
   bool Open(int scale = 0);
   bool IsOpen() const { return window_ != nullptr; }
+  SDL_Window* Sdl() const { return window_; }
   void Close();
 
   // Whether a repaint would show something new: the frame was drawn on, its background colour
