@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kPathBytes = 80;  // of a path in a message
+constexpr std::size_t kPathBytes = 160;  // of a path in a message
 
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 

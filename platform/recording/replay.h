@@ -21,9 +21,10 @@ constexpr int kNoRecording = 66;     // the file cannot be opened or read at all
 constexpr int kReplayFault = 70;     // the replay itself failed: out of memory, or a fault of ours
 
 // The backend calls a headless replay allows for each millisecond of its time limit. A real game
-// makes at most some 173 calls a second (the welcome's star field; a game's board far fewer):
-// ten times that and more leaves room for any game, yet bounds the calls that take no time on
-// the virtual clock (readings of the time of day, polls) however many a recording asks for.
+// makes at most some 200 calls a second (the welcome's star field, a Delay of 5 ms a call; the
+// board and the animations far fewer): ten times that leaves room for any game, yet bounds the
+// calls that take no time on the virtual clock (readings of the time of day, polls) however many
+// a recording asks for.
 constexpr std::uint64_t kCallsPerMs = 2;
 
 // The exit codes an `end` line can give at a step where the program did not end itself: the game
