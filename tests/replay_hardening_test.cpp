@@ -207,9 +207,31 @@ TEST_F(HostileRecordings, EndWithTheirCodeInBoundedMemoryAndTimeAndTouchNothing)
       ASSERT_TRUE(b == '\n' || (b >= 0x20 && b < 0x7f)) << "a raw byte " << int{b} << " in\n" << child.err;
     }
     EXPECT_LT(child.peakRssKb, kMemoryBoundKb);
-    // The far step's limit is the slowest: some 0.7 s here, 10 s under the sanitizers.
+    // Every case ends within milliseconds: the far step's 720,003 calls to its time limit take 9 ms
+    // here and 30 ms under the sanitizers. Seconds would be a spin or a wait.
     EXPECT_LT(child.seconds, KORVANEL_SANITIZED ? 120 : 20);
     if (c.untouched) c.untouched(*this);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The window game refuses a recording it cannot open as the headless replay does: 66, the reason,
+// and the name quoted, before any window is opened.
+TEST_F(Folder, BothProgramsRefuseARecordingTheyCannotOpenWithTheSameCode) {
+  fs::create_directories(Path("folder.rec"));
+  for (const std::string& name : {Path("missing.rec"), Path("folder.rec"), Path("escape\x1b[2J.rec")}) {
+    for (const char* program : {KORVANEL_GAME_BIN, KORVANEL_HEADLESS_BIN}) {
+      SCOPED_TRACE(std::string(program) + " " + name);
+      const reliability::Output out = reliability::Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy " +
+                                                         std::string(program) + " --replay '" + name + "'");
+      EXPECT_EQ(out.ExitCode(), recording::kNoRecording) << out.text;
+      EXPECT_NE(out.text.find(": cannot read the recording "), std::string::npos) << out.text;
+      EXPECT_EQ(out.text.find('\x1b'), std::string::npos) << out.text;
+      EXPECT_NE(out.text.find(name.ends_with("folder.rec") ? "a folder" : "No such file"), std::string::npos) << out.text;
+    }
   }
 }
 

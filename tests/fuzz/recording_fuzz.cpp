@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return plant != nullptr && std::strcmp(plant, "repeats") == 0;
   }();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  static volatile std::size_t expanded = 0;
-  if (planted) expanded = ExpandRepeats(text);
+  // The planted fault lies in the parse: the replay's work would only slow its search. (The size is
+  // looked at, so that the allocation cannot be left out.)
+  if (planted) return ExpandRepeats(text) == SIZE_MAX ? -1 : 0;
   const std::filesystem::path& sandbox = Sandbox();
   std::filesystem::create_directories(sandbox);
   std::string fault;
