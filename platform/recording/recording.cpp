@@ -1,6 +1,8 @@
 // Reading and writing the recording's lines. Every line is one entry: a word and its numbers.
 // Reading is strict (a person may trim a recording by hand, and a slip must not pass for a game):
-// any line that is not exactly right is named, with what it should be.
+// any line that is not exactly right is named, with what it should be. Only a last line cut off
+// in the middle (a full disk, a kill while it was written) is let go, the rest kept. Whatever the
+// file holds, its words reach a message quoted, and its numbers never size anything.
 #include "platform/recording/recording.h"
 
 #include <fcntl.h>
@@ -222,6 +224,7 @@ Recording Parse(const std::string& text) {
   }
   if (number == 0) throw BadRecording(1, "the recording is empty");
   if (!started) throw BadRecording(number, "the recording has no `start` line");
+  recording.events.shrink_to_fit();
   return recording;
 }
 
