@@ -168,6 +168,9 @@ TEST_F(HostileRecordings, EndWithTheirCodeInBoundedMemoryAndTimeAndTouchNothing)
          EXPECT_EQ(ReadFile(f.Path("shots/parted.png")).substr(1, 3), "PNG");
        }},
       {"an end from outside inside a call (SIGTERM)", kHeader + "display 1 1\ntime 2 12:00:00.00\nend 300 143\n", {}, 143, {}},
+      {"an end from outside where a reading was due (SIGINT)", kHeader + "display 1 1\nend 2 130\n", {}, 130, {}},
+      {"an end with the game's own code where a reading was due", kHeader + "display 1 1\nend 2 74\n", {},
+       recording::kReplayParted, {"(line 5, step 2) is the end of the game, not that"}},
       {"a FIFO in --shots where a picture goes", key42, {"--shots", "@/shots"}, platform::headless::kOutputError,
        {"parted.png: not a regular file"},
        [](Folder& f) {

@@ -102,6 +102,11 @@ void ReplayCursor::BeginCall(const char* call) {
 const Event& ReplayCursor::Expect(Event::Kind kind, const char* call, const char* wanted) {
   BeginCall(call);
   const Event* next = Next();
+  if (StepOf(*next) == step_ && next->kind == Event::Kind::End && kind != Event::Kind::End &&
+      EndedFromOutside(next->exitCode)) {
+    // Ended from outside as this call began (a signal between two calls): so does the replay.
+    throw ReplayStop{next->exitCode, ""};
+  }
   if (StepOf(*next) != step_ || next->kind != kind) {
     Part(std::string("the replay ") + call + ", the recording's next entry (line " + std::to_string(next->line) +
          ", step " + std::to_string(StepOf(*next)) + ") is " + EntryName(next->kind) + ", not " + wanted);
