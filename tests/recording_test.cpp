@@ -319,3 +319,26 @@ TEST_F(Replay, TheGameRecordsARunWithoutADisplayAndItReplays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of equal readings is one entry handed out a step at a time, and the calls a replay allows
+// stop it however many readings the file asks for.
+TEST(ReplayCursor, HandsOutRepeatsOneStepAtATimeUpToItsCallLimit) {
+  const platform::recording::Recording recorded = platform::recording::Parse(
+      "korvanel-recording 1\nstart now\ntime 1 23:59:60.00 1000000\ntime 1000001 00:00:00.01 1000000\n");
+  ASSERT_EQ(recorded.events.size(), 2u);
+  platform::recording::ReplayCursor cursor(recorded, 1'000'005);
+  for (int i = 0; i < 1'000'000; ++i) ASSERT_EQ(cursor.Time().seconds, 60) << i;
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(cursor.Time().hundredths, 1) << i;
+  try {
+    cursor.Time();
+    FAIL() << "past the call limit";
+  } catch (const platform::recording::ReplayStop& stop) {
+    EXPECT_EQ(stop.exitCode, platform::recording::kReplayLimit);
+    EXPECT_NE(stop.message.find("the replay reached the 1000005 calls its time limit allows"), std::string::npos)
+        << stop.message;
+  }
+}
+
+}  // namespace
