@@ -29,8 +29,10 @@ if(KORVANEL_FUZZ)
   # The drawing layer compares every pixel against the screen's edges: tracing those comparisons
   # took half the time of a run and tells the fuzzer nothing about keys.
   target_compile_options(korvanel_platform PRIVATE -fno-sanitize-coverage=trace-cmp)
-  # The whole game on keys from the bytes; the script parser on raw bytes; the runner's command line.
-  foreach(fuzz_target korvanel-fuzz:fuzz_main korvanel-fuzz-script:script_fuzz korvanel-fuzz-command-line:command_line_fuzz)
+  # The whole game on keys from the bytes; the script parser on raw bytes; the runner's command
+  # line; the recording parser and the replay on raw bytes.
+  foreach(fuzz_target korvanel-fuzz:fuzz_main korvanel-fuzz-script:script_fuzz korvanel-fuzz-command-line:command_line_fuzz
+                      korvanel-fuzz-recording:recording_fuzz)
     string(REPLACE ":" ";" fuzz_parts ${fuzz_target})
     list(GET fuzz_parts 0 fuzz_name)
     list(GET fuzz_parts 1 fuzz_source)
@@ -49,7 +51,7 @@ endif()
 # The reliability tests: the shared helpers, the preloaded watch of getenv, open and socket calls,
 # and what they need to know of the build.
 foreach(test fuzz_harness_test held_key_test long_run_test runtime_resources_test hardening_test
-             computer_soak_test soak_test valgrind_filter_test)
+             computer_soak_test soak_test valgrind_filter_test replay_hardening_test)
   if(TARGET ${test})
     target_link_libraries(${test} PRIVATE korvanel_reliability)
     target_compile_definitions(${test} PRIVATE

@@ -15,6 +15,7 @@
 #include "game/state.h"
 #include "platform/framebuffer.h"
 #include "platform/headless/script.h"
+#include "platform/quote.h"
 #include "tests/fuzz/game_watch.h"
 #include "tests/fuzz/input_checks.h"
 #include "tests/fuzz/key_bytes.h"
@@ -342,4 +343,32 @@ TEST(InputChecks, AGoodCommandLinePassesItsChecks) {
   EXPECT_EQ(reliability::CommandLineFaults(line, sandbox), "");
   EXPECT_TRUE(std::filesystem::exists(sandbox / "out" / "a.png"));
   EXPECT_TRUE(std::filesystem::exists(sandbox / "final.png"));
+}
+
+// The recording fuzzer's check passes the game's own recordings (its seeds) and inputs that are
+// refused or stopped as they should be, each within the fuzzer's bounds.
+TEST(InputChecks, RecordingFaultsPassTheGamesRecordingsAndHostileOnes) {
+  const std::filesystem::path sandbox = std::filesystem::path(testing::TempDir()) / "input-checks-recording";
+  std::filesystem::remove_all(sandbox);
+  std::filesystem::create_directories(sandbox);
+  std::vector<std::string> inputs;
+  for (const char* seed : {"/tests/fuzz/seeds/welcome-esc.keys", "/tests/fuzz/seeds/computer-5x5.keys",
+                           "/tests/e2e/computer_7x7.keys"}) {
+    inputs.push_back(reliability::RecordGame(ReadFile(std::string(KORVANEL_SOURCE_DIR) + seed)));
+    ASSERT_NE(inputs.back().find("\nend "), std::string::npos) << seed;
+  }
+  const std::string head = "korvanel-recording 1\nstart now\ndisplay 1 1\ntime 2 12:00:00.00";
+  inputs.insert(inputs.end(), {
+      head + "\nkey 999999999999 1.000 27 0\n",       // the time limit
+      head + " 1000000\ntime 1000002 12:00:00.00 1000000\n",  // repeats no call takes
+      head + "\nend 300 42\n",                        // an end no outside end gives
+      head + "\nend 300 143\n",
+      head + "\nkey 601 3001.000 27 0\nend 65",       // cut off
+      "korvanel-recording 1\r\nstart\r\n",
+      std::string("korvanel-recording 1\nstart x\nkey \x1b[2J\n"),
+  });
+  for (const std::string& input : inputs) {
+    EXPECT_EQ(reliability::RecordingFaults(input, sandbox), "") << platform::Excerpt(input, 200);
+  }
+  std::filesystem::remove_all(sandbox);
 }

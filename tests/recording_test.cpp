@@ -189,15 +189,12 @@ std::string ReplaceFirst(std::string text, const std::string& from, const std::s
 TEST_F(Replay, BadRecordingsAreRefusedNamingTheLineAndWriteNothing) {
   const std::string good = RecordScript(Fixture("human_5x5.keys")).text;
   const std::size_t lines = static_cast<std::size_t>(std::count(good.begin(), good.end(), '\n'));
-  const std::string last = std::to_string(lines);
   const std::vector<BadCase> cases{
       {"empty", [](const std::string&) { return std::string(); }, "line 1: the recording is empty"},
       {"not a recording", [](const std::string&) { return std::string("wait 100\nkey A\n"); },
        "line 1: not a KORVANEL recording"},
       {"a later version", [](const std::string& t) { return ReplaceFirst(t, "korvanel-recording 1", "korvanel-recording 2"); },
        "line 1: version 2 is not one this program reads (it reads 1)"},
-      {"truncated", [](const std::string& t) { return t.substr(0, t.size() - 3); },
-       "line " + last + ": the line is cut off (the recording is truncated)"},
       {"keys after the end", [](const std::string& t) { return t + "key 999999 1.000 65 30\n"; },
        "line " + std::to_string(lines + 1) + ": `key` after the end of the game"},
       {"an unknown entry", [](const std::string& t) { return ReplaceFirst(t, "\ntime ", "\ntiem "); },
@@ -235,12 +232,24 @@ TEST_F(Replay, BadRecordingsAreRefusedNamingTheLineAndWriteNothing) {
   }
 }
 
-// A recording that stops without an end (the program was killed) replays up to where it stops.
+// A recording that stops without an end (the program was killed) replays up to where it stops;
+// so does one whose last line was cut off in the middle (a full disk, a kill while it was written).
 TEST_F(Replay, ARecordingCutAtALineReplaysUpToThereAndSaysSo) {
   const std::string good = RecordScript(Fixture("human_5x5.keys")).text;
-  const std::string cut = good.substr(0, good.find("\nframe ", good.size() / 2) + 1);
+  const std::size_t frameAt = good.find("\nframe ", good.size() / 2) + 1;
+  const std::string cut = good.substr(0, frameAt);
+  const std::string lastWhole = std::to_string(std::count(cut.begin(), cut.end(), '\n'));
   EXPECT_EQ(RunReplay(cut), platform::recording::kRecordingRanOut);
-  EXPECT_NE(err_.find("without an `end`, where the game goes on: replayed up to there"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("stops after line " + lastWhole + " without an `end`, where the game goes on: replayed up to there"),
+            std::string::npos) << err_;
+  ASSERT_EQ(RunReplay(cut, {"--shots", (dir_ / "whole").string()}), platform::recording::kRecordingRanOut);
+  EXPECT_EQ(RunReplay(cut + "frame 12", {"--shots", (dir_ / "half").string()}), platform::recording::kRecordingRanOut);
+  EXPECT_NE(err_.find("the last line (line " + std::to_string(std::stoul(lastWhole) + 1) +
+                      ") is cut off, the recording unfinished; the game goes on after line " + lastWhole),
+            std::string::npos) << err_;
+  // Replayed exactly as far as the whole lines go.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "half"), fs::directory_iterator{}),
+            std::distance(fs::directory_iterator(dir_ / "whole"), fs::directory_iterator{}));
 }
 
 // Ctrl+Break at a prompt ends the game with 255: recorded as it came, and replayed to the same end.
@@ -307,6 +316,29 @@ TEST_F(Replay, TheGameRecordsARunWithoutADisplayAndItReplays) {
   EXPECT_EQ(WEXITSTATUS(bad), platform::recording::kBadRecording);
   EXPECT_EQ(ReadText(dir_ / "err.txt"), "korvanel: " + (dir_ / "bad.rec").string() +
                                             ": line 1: version 7 is not one this program reads (it reads 1)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A run of equal readings is one entry handed out a step at a time, and the calls a replay allows
+// stop it however many readings the file asks for.
+TEST(ReplayCursor, HandsOutRepeatsOneStepAtATimeUpToItsCallLimit) {
+  const platform::recording::Recording recorded = platform::recording::Parse(
+      "korvanel-recording 1\nstart now\ntime 1 23:59:60.00 1000000\ntime 1000001 00:00:00.01 1000000\n");
+  ASSERT_EQ(recorded.events.size(), 2u);
+  platform::recording::ReplayCursor cursor(recorded, platform::ProgramInput(), 1'000'005);
+  for (int i = 0; i < 1'000'000; ++i) ASSERT_EQ(cursor.Time().seconds, 60) << i;
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(cursor.Time().hundredths, 1) << i;
+  try {
+    cursor.Time();
+    FAIL() << "past the call limit";
+  } catch (const platform::recording::ReplayStop& stop) {
+    EXPECT_EQ(stop.exitCode, platform::recording::kReplayLimit);
+    EXPECT_NE(stop.message.find("the replay reached the 1000005 calls its time limit allows"), std::string::npos)
+        << stop.message;
+  }
 }
 
 }  // namespace

@@ -189,21 +189,25 @@ TEST_P(FailedWrite, IsAnOutputErrorAndRemovesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Runner, FailedWrite,
     ::testing::Values(FailedWriteCase{"FinalPngOverAFile", Target::kFile, "--final"},
-                      FailedWriteCase{"FinalPngThroughASymlink", Target::kSymlinkToFile, "--final"},
+                      FailedWriteCase{"FinalPngOverASymlink", Target::kSymlinkToFile, "--final"},
                       FailedWriteCase{"FinalPngToAFullDevice", Target::kFullDevice, "--final"},
                       FailedWriteCase{"ToneLogOverAFile", Target::kFile, "--tones"},
                       FailedWriteCase{"ToneLogToAFullDevice", Target::kFullDevice, "--tones"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Folder, AWriteThroughASymlinkReplacesItsTargetAndKeepsTheLink) {
+// A link at an output's name is replaced, never followed: whoever can plant one in a folder must
+// not make the runner write elsewhere.
+TEST_F(Folder, AWriteOverASymlinkReplacesTheLinkAndLeavesItsTarget) {
   const std::string file = Path("tones.txt");
   std::ofstream(file) << "old\n";
   fs::create_symlink(file, Path("link.txt"));
   const std::string script = "key <Esc>\n";
   const Child child = RunBinary({{"-", "--tones", Path("link.txt")}, script, std::nullopt});
   ASSERT_EQ(child.code, 0) << child.err;
-  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
-  EXPECT_GT(fs::file_size(file), 4u);  // the welcome's fanfare, not "old"
+  EXPECT_FALSE(fs::is_symlink(Path("link.txt")));
+  EXPECT_GT(fs::file_size(Path("link.txt")), 4u);  // the welcome's fanfare
+  std::ifstream kept(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old\n");
 }
 
 // ---- A script that cannot be read --------------------------------------------------------------

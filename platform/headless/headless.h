@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
+#include "platform/headless/output_file.h"
 #include "platform/headless/script.h"
 
 namespace platform::headless {
@@ -60,7 +61,8 @@ RunResult Run(std::vector<ScriptCommand> script, const std::function<void()>& pr
 std::string PngBytes(const Framebuffer& frame);
 // Writes the frame as a PNG file, whole or not at all (see WriteWholeFile); false, with the reason
 // in `why` if given, when it could not.
-bool WritePng(const Framebuffer& frame, const std::string& path, std::string* why = nullptr);
+bool WritePng(const Framebuffer& frame, const std::string& path, std::string* why = nullptr,
+              OutputPlace place = OutputPlace::kNamed);
 // One line per tone: start and end in milliseconds (three decimals), divisor, requested Hz.
 std::string ToneLogText(const std::vector<Tone>& tones);
 

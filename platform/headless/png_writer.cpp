@@ -35,9 +35,9 @@ std::string PngBytes(const Framebuffer& frame) {
   return png;
 }
 
-bool WritePng(const Framebuffer& frame, const std::string& path, std::string* why) {
+bool WritePng(const Framebuffer& frame, const std::string& path, std::string* why, OutputPlace place) {
   const std::string png = PngBytes(frame);
-  const std::string failed = png.empty() ? "libpng could not encode the frame" : WriteWholeFile(path, png);
+  const std::string failed = png.empty() ? "libpng could not encode the frame" : WriteWholeFile(path, png, place);
   if (why != nullptr) *why = failed;
   return failed.empty();
 }

@@ -33,9 +33,7 @@ constexpr std::size_t kMessageBytes = 300;
 struct Arguments {
   std::string script;
   Options options;
-  std::optional<std::string> shotsDir;
-  std::optional<std::string> finalPng;
-  std::optional<std::string> tonesFile;
+  OutputNames outputs;
 };
 
 struct UsageError : std::runtime_error {
@@ -62,20 +60,6 @@ TimeOfDay ParseStart(const std::string& text) {
   return TimeOfDay{*h, *m, *s, *c};
 }
 
-std::uint64_t ParseTimeLimit(const std::string& text) {
-  const auto bad = [&] { return UsageError("--time-limit wants 1 to 10^12 milliseconds, not " + Excerpt(text)); };
-  if (text.empty() || text.size() > 13 || text.find_first_not_of("0123456789") != std::string::npos) throw bad();
-  const std::uint64_t ms = std::stoull(text);
-  if (ms == 0 || ms > kMaxTimeLimitMs) throw bad();
-  return ms;
-}
-
-// An output's name: a path that names nothing would quietly write nothing.
-std::string OutputName(const std::string& option, const std::string& value) {
-  if (value.empty()) throw UsageError(option + " wants a name, not an empty one");
-  return value;
-}
-
 Arguments Parse(const std::vector<std::string>& args) {
   Arguments parsed;
   parsed.options.timeLimitMs = kDefaultTimeLimitMs;
@@ -89,13 +73,13 @@ Arguments Parse(const std::vector<std::string>& args) {
     if (arg == "--start") {
       parsed.options.startTime = ParseStart(value());
     } else if (arg == "--shots") {
-      parsed.shotsDir = OutputName(arg, value());
+      parsed.outputs.shotsDir = value();
     } else if (arg == "--final") {
-      parsed.finalPng = OutputName(arg, value());
+      parsed.outputs.finalPng = value();
     } else if (arg == "--tones") {
-      parsed.tonesFile = OutputName(arg, value());
+      parsed.outputs.tonesFile = value();
     } else if (arg == "--time-limit") {
-      parsed.options.timeLimitMs = ParseTimeLimit(value());
+      if (const std::string why = ParseTimeLimit(value(), parsed.options.timeLimitMs); !why.empty()) throw UsageError(why);
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError("unknown option " + Excerpt(arg));
     } else if (haveScript) {
@@ -130,43 +114,15 @@ std::string ReadScript(const std::string& name, std::istream& in) {
   return ReadAll(file, quoted);
 }
 
-std::filesystem::path Canonical(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-  return error ? std::filesystem::absolute(path) : canonical;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return Canonical(a) == Canonical(b) || std::filesystem::equivalent(a, b, error);
-}
-
 // Refuses outputs that would overwrite one another, or that name a folder.
 void CheckOutputs(const Arguments& args, const std::vector<ScriptCommand>& script) {
-  std::vector<std::pair<std::string, std::string>> files;  // option, path
-  if (args.finalPng) files.emplace_back("--final", *args.finalPng);
-  if (args.tonesFile) files.emplace_back("--tones", *args.tonesFile);
-  for (const auto& [option, path] : files) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-      throw UsageError(option + " names a folder: " + Excerpt(path, kPathBytes));
-    }
-  }
-  if (files.size() == 2 && SameFile(files[0].second, files[1].second)) {
-    throw UsageError("--final and --tones name the same file " + Excerpt(files[0].second, kPathBytes));
-  }
-  if (!args.shotsDir) return;
-  const std::filesystem::path shots = Canonical(*args.shotsDir);
   std::unordered_set<std::string> names;
   for (const ScriptCommand& command : script) {
     if (command.kind == ScriptCommand::Kind::Shot) names.insert(command.shotName);
   }
-  for (const auto& [option, path] : files) {
-    const std::filesystem::path file = Canonical(path);
-    if (file.parent_path() == shots && file.extension() == ".png" && names.count(file.stem().string()) != 0) {
-      throw UsageError(option + " names the file of shot " + Excerpt(file.stem().string()) + " in --shots");
-    }
-  }
+  const std::string conflict =
+      OutputConflict(args.outputs, [&names](const std::string& stem) { return names.count(stem) != 0; });
+  if (!conflict.empty()) throw UsageError(conflict);
 }
 
 // The first command that the time limit keeps from ever happening, if any.
@@ -183,43 +139,41 @@ void WarnBeyondTimeLimit(const std::vector<ScriptCommand>& script, std::uint64_t
 
 class Outputs {
  public:
-  Outputs(const Arguments& args, std::ostream& err) : args_(args), err_(err) {}
+  Outputs(const OutputNames& names, std::ostream& err) : names_(names), err_(err) {}
 
   // Makes the shots' folder; false when it cannot be made.
   bool Prepare() {
-    if (!args_.shotsDir) return true;
-    std::error_code error;
-    std::filesystem::create_directories(*args_.shotsDir, error);
-    if (!error && std::filesystem::is_directory(*args_.shotsDir, error)) return true;
-    Failed(*args_.shotsDir, error ? error.message() : "not a folder");
-    return false;
+    if (!names_.shotsDir) return true;
+    const std::string why = PrepareShotsDir(*names_.shotsDir);
+    if (!why.empty()) Failed(*names_.shotsDir, why);
+    return why.empty();
   }
 
   void Shot(const Screenshot& shot) {
-    if (!args_.shotsDir) return;
-    const std::string path = (std::filesystem::path(*args_.shotsDir) / (shot.name + ".png")).string();
+    if (!names_.shotsDir) return;
+    const std::string path = (std::filesystem::path(*names_.shotsDir) / (shot.name + ".png")).string();
     std::string why;
-    if (!WritePng(shot.frame, path, &why)) Failed(path, why);
+    if (!WritePng(shot.frame, path, &why, OutputPlace::kInShots)) Failed(path, why);
   }
 
   // The final frame and the tone log; true when every output was written.
   bool Finish(const RunResult& result) {
     std::string why;
-    if (args_.finalPng && !WritePng(result.finalFrame, *args_.finalPng, &why)) Failed(*args_.finalPng, why);
-    if (args_.tonesFile) {
-      why = WriteWholeFile(*args_.tonesFile, ToneLogText(result.tones));
-      if (!why.empty()) Failed(*args_.tonesFile, why);
+    if (names_.finalPng && !WritePng(result.finalFrame, *names_.finalPng, &why)) Failed(*names_.finalPng, why);
+    if (names_.tonesFile) {
+      why = WriteWholeFile(*names_.tonesFile, ToneLogText(result.tones));
+      if (!why.empty()) Failed(*names_.tonesFile, why);
     }
     return ok_;
   }
 
  private:
   void Failed(const std::string& path, const std::string& why) {
-    err_ << "korvanel-headless: cannot write " << Excerpt(path, kPathBytes) << ": " << why << '\n';
+    err_ << "korvanel-headless: " << CannotWrite(path, why) << '\n';
     ok_ = false;
   }
 
-  const Arguments& args_;
+  const OutputNames& names_;
   std::ostream& err_;
   bool ok_ = true;
 };
@@ -245,7 +199,7 @@ int Main(const std::vector<std::string>& args, const std::function<void()>& prog
   }
   WarnBeyondTimeLimit(script, parsed.options.timeLimitMs, err);
 
-  Outputs outputs(parsed, err);
+  Outputs outputs(parsed.outputs, err);
   if (!outputs.Prepare()) return kOutputError;
   parsed.options.onShot = [&outputs](const Screenshot& shot) { outputs.Shot(shot); };
   const RunResult result = Run(std::move(script), program, parsed.options);
@@ -259,6 +213,15 @@ int Main(const std::vector<std::string>& args, const std::function<void()>& prog
 }
 
 }  // namespace
+
+std::string ParseTimeLimit(const std::string& text, std::uint64_t& ms) {
+  const std::string bad = "--time-limit wants 1 to 10^12 milliseconds, not " + Excerpt(text);
+  if (text.empty() || text.size() > 13 || text.find_first_not_of("0123456789") != std::string::npos) return bad;
+  const std::uint64_t value = std::stoull(text);
+  if (value == 0 || value > kMaxTimeLimitMs) return bad;
+  ms = value;
+  return "";
+}
 
 int RunnerMain(const std::vector<std::string>& args, const std::function<void()>& program, std::istream& in,
                std::ostream& err) {

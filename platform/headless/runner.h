@@ -19,6 +19,9 @@ constexpr int kInternalError = 70;  // the run itself failed: out of memory, or 
 constexpr std::uint64_t kDefaultTimeLimitMs = 3'600'000;
 constexpr std::uint64_t kMaxTimeLimitMs = 1'000'000'000'000ULL;
 
+// --time-limit's value into `ms`: "" or the message that refuses it.
+std::string ParseTimeLimit(const std::string& text, std::uint64_t& ms);
+
 // `args` are the command-line arguments after the program name. Returns the exit code: the
 // program's own, kScriptRanOut, kTimeLimit, or one of the runner's errors above.
 int RunnerMain(const std::vector<std::string>& args, const std::function<void()>& program, std::istream& in,

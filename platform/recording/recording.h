@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
+#include "platform/quote.h"
 
 namespace platform::recording {
 
@@ -38,22 +39,30 @@ struct Event {
 };
 
 struct Recording {
-  std::string start;  // the date and time it was made, as written
+  std::string start;  // the date and time it was made, as written (quote it to show it)
+  // One entry per line; a `time` line with repeats stays one entry, its steps handed out by the replay.
   std::vector<Event> events;
   bool ended = false;  // it closes with an `end` line
+  std::size_t cutOffLine = 0;  // a last line without its newline, dropped (0: none)
 };
 
-// A recording that cannot be read: `line` is the line at fault (counted from 1).
+// A message about a recording is bounded whatever the file holds.
+constexpr std::size_t kMessageBytes = 300;
+
+// A recording that cannot be read: `line` is the line at fault (counted from 1). Every word of the
+// file in `what` is quoted already (platform::Excerpt); the whole message is bounded.
 struct BadRecording : std::runtime_error {
   BadRecording(std::size_t line, const std::string& what)
-      : std::runtime_error("line " + std::to_string(line) + ": " + what), line(line) {}
+      : std::runtime_error(Excerpt("line " + std::to_string(line) + ": " + what, kMessageBytes)), line(line) {}
   std::size_t line;
 };
 
-// Throws BadRecording.
+// Throws BadRecording and nothing else but std::bad_alloc. Memory is a small multiple of the
+// text's size. A last line cut off without its newline is dropped (Recording::cutOffLine).
 Recording Parse(const std::string& text);
-// The file, or as much of it as Parse needs to tell that it is too large. False if it cannot be read.
-bool ReadLimited(const std::string& path, std::string& text);
+// The file, or as much of it as Parse needs to tell that it is too large; "" or why it cannot be
+// read (the system's reason, or that it is not a regular file: a FIFO is refused, never waited on).
+std::string ReadLimited(const std::string& path, std::string& text);
 
 // The file's first lines: the version, a comment naming the program, and the start.
 std::string HeaderText(const std::string& program, const std::string& start);

@@ -3,9 +3,9 @@
 // finds a different entry (or a frame that hashes differently) is where the replay parted.
 #include "platform/recording/replay.h"
 
+#include <algorithm>
 #include <cstdio>
 
-#include "platform/keyboard.h"
 
 namespace platform::recording {
 
@@ -30,7 +30,40 @@ std::string SecondsText(std::uint64_t micros) {
   return text;
 }
 
+std::string MsText(std::uint64_t micros) { return std::to_string(micros / 1000) + " ms"; }
+
+std::string LineAt(const Event& e) { return "line " + std::to_string(e.line); }
+
 }  // namespace
+
+bool EndedFromOutside(int exitCode) {
+  // 74 (a recording that could not all be written) is the program's own code at its end, never
+  // one given from outside.
+  return exitCode == 0 || exitCode == 128 + 1 || exitCode == 128 + 2 || exitCode == 128 + 15;
+}
+
+std::string BeyondLimits(const Recording& recording, std::uint64_t limitMicros, std::uint64_t callLimit) {
+  for (const Event& e : recording.events) {
+    const bool timed = e.kind == Event::Kind::Key || e.kind == Event::Kind::Break || e.kind == Event::Kind::Frame;
+    if (limitMicros != 0 && timed && e.micros > limitMicros) {
+      return LineAt(e) + " is at " + MsText(e.micros) + ", past the time limit of " + MsText(limitMicros) +
+             ": the replay ends there (--time-limit raises it)";
+    }
+    const std::uint64_t lastStep = e.step + e.repeats - 1;
+    if (callLimit != 0 && lastStep > callLimit) {
+      return LineAt(e) + " is at step " + std::to_string(lastStep) + ", past the " + std::to_string(callLimit) +
+             " calls that the time limit of " + MsText(limitMicros) +
+             " allows: the replay ends there (--time-limit raises it)";
+    }
+  }
+  return "";
+}
+
+void ReplayCursor::Take() {
+  if (++repeated_ < recording_.events[next_].repeats) return;
+  repeated_ = 0;
+  ++next_;
+}
 
 void ReplayCursor::Part(const std::string& what) const {
   std::string where = "step " + std::to_string(step_) + ", " + SecondsText(lastMicros_) + " into the recorded game, ";
@@ -41,45 +74,81 @@ void ReplayCursor::Part(const std::string& what) const {
 
 void ReplayCursor::BeginCall(const char* call) {
   ++step_;
+  call_ = call;
+  if (callLimit_ != 0 && step_ > callLimit_) {
+    throw ReplayStop{kReplayLimit, "the replay reached the " + std::to_string(callLimit_) +
+                                       " calls its time limit allows, at " + SecondsText(lastMicros_) +
+                                       " into the recorded game (--time-limit raises it)"};
+  }
   const Event* next = Next();
   if (next == nullptr) {
     if (recording_.ended) Part(std::string("the game goes on (") + call + ") after the recording's end");
-    throw ReplayStop{kRecordingRanOut, "the recording stops after line " +
-                                           std::to_string(recording_.events.empty() ? 0 : recording_.events.back().line) +
+    const std::string last = std::to_string(recording_.events.empty() ? 0 : recording_.events.back().line);
+    if (recording_.cutOffLine != 0) {
+      throw ReplayStop{kRecordingRanOut, "the last line (line " + std::to_string(recording_.cutOffLine) +
+                                             ") is cut off, the recording unfinished; the game goes on after line " +
+                                             last + ": replayed up to there"};
+    }
+    throw ReplayStop{kRecordingRanOut, "the recording stops after line " + last +
                                            " without an `end`, where the game goes on: replayed up to there"};
   }
-  if (next->step < step_) {
-    Part("line " + std::to_string(next->line) + " has " + EntryName(next->kind) + " at step " +
-         std::to_string(next->step) + ", where the replay made a call that takes none");
+  if (StepOf(*next) < step_) {
+    Part(LineAt(*next) + " has " + EntryName(next->kind) + " at step " + std::to_string(StepOf(*next)) +
+         ", where the replay made a call that takes none");
   }
 }
 
 const Event& ReplayCursor::Expect(Event::Kind kind, const char* call, const char* wanted) {
   BeginCall(call);
   const Event* next = Next();
-  if (next->step != step_ || next->kind != kind) {
-    Part(std::string("the replay ") + call + ", the recording's next entry (line " + std::to_string(next->line) +
-         ", step " + std::to_string(next->step) + ") is " + EntryName(next->kind) + ", not " + wanted);
+  if (StepOf(*next) == step_ && next->kind == Event::Kind::End && kind != Event::Kind::End &&
+      EndedFromOutside(next->exitCode)) {
+    // Ended from outside as this call began (a signal between two calls): so does the replay.
+    throw ReplayStop{next->exitCode, ""};
   }
-  ++next_;
+  if (StepOf(*next) == step_ && next->kind != kind && kind != Event::Kind::End && EndedDuringThisCall()) {
+    Deliver();  // what the call delivered, then its end
+  }
+  if (StepOf(*next) != step_ || next->kind != kind) {
+    Part(std::string("the replay ") + call + ", the recording's next entry (line " + std::to_string(next->line) +
+         ", step " + std::to_string(StepOf(*next)) + ") is " + EntryName(next->kind) + ", not " + wanted);
+  }
+  Take();
   return *next;
 }
 
+bool ReplayCursor::EndedDuringThisCall() const {
+  for (std::size_t i = next_; i < recording_.events.size() && recording_.events[i].step == step_; ++i) {
+    const Event& e = recording_.events[i];
+    if (e.kind == Event::Kind::End) return EndedFromOutside(e.exitCode);
+    if (e.kind != Event::Kind::Key && e.kind != Event::Kind::Break) return false;
+  }
+  return false;
+}
+
 void ReplayCursor::Deliver() {
-  for (const Event* e = Next(); e != nullptr && e->step == step_; e = Next()) {
+  for (const Event* e = Next(); e != nullptr && StepOf(*e) == step_; e = Next()) {
     switch (e->kind) {
       case Event::Kind::Key:
-        Keyboard().Push(e->key);
+        to_.Key(e->key);
         ++keysGiven_;
         lastKey_ = e->key;
         lastMicros_ = e->micros;
         break;
       case Event::Kind::Break:
-        Keyboard().NoteBreak();
+        to_.Break();
         lastMicros_ = e->micros;
         break;
       case Event::Kind::End:
-        // Ended from outside during this call (the window was closed): so does the replay.
+        // Ended from outside during this call (the window closed, a signal): so does the replay.
+        // Any other code is one only the program gives, at its own end: the recorded run ended
+        // itself at this step where the replay makes another call, so the replay has parted,
+        // just as at any other call that differs.
+        if (!EndedFromOutside(e->exitCode)) {
+          Part(LineAt(*e) + " ends the game with exit code " + std::to_string(e->exitCode) +
+               ", which only the game's own end gives, where the replay " + call_ +
+               " (an end from outside gives 0, 129, 130 or 143)");
+        }
         throw ReplayStop{e->exitCode, ""};
       default:
         Part("line " + std::to_string(e->line) + " has " + EntryName(e->kind) + " in a call that takes none");
@@ -133,9 +202,10 @@ void ReplayCursor::End(int code) {
   throw ReplayStop{code, ""};
 }
 
-std::uint64_t ReplayCursor::NextKeyMicros() const {
-  for (std::size_t i = next_; i < recording_.events.size(); ++i) {
-    const Event& e = recording_.events[i];
+std::uint64_t ReplayCursor::NextKeyMicros() {
+  nextKey_ = std::max(nextKey_, next_);
+  for (; nextKey_ < recording_.events.size(); ++nextKey_) {
+    const Event& e = recording_.events[nextKey_];
     if (e.kind == Event::Kind::Key || e.kind == Event::Kind::Break) return e.micros;
   }
   return lastMicros_;

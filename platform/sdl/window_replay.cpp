@@ -4,9 +4,12 @@
 #include "platform/sdl/window_replay.h"
 
 #include <algorithm>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 
 #include "platform/framebuffer.h"
+#include "platform/quote.h"
 #include "platform/recording/replay.h"
 
 namespace platform::sdl {
@@ -17,11 +20,12 @@ using recording::ReplayStop;
 
 constexpr int kEsc = 27;
 constexpr int kPaceSliceMs = 20;  // how often a held-back key's wait looks at the window's keys
+constexpr std::size_t kPathBytes = 160;  // of the recording's name in a message
 
 class WindowReplay final : public Backend {
  public:
   WindowReplay(SdlBackend& window, recording::Recording recorded)
-      : window_(window), cursor_(std::move(recorded)) {
+      : window_(window), cursor_(std::move(recorded), Arrivals()) {
     window_.Attach(person_);
   }
   ~WindowReplay() override { window_.Attach(Arrivals()); }
@@ -95,17 +99,24 @@ class WindowReplay final : public Backend {
 
 int ReplayInWindow(SdlBackend& window, const std::string& path, const std::function<void()>& program,
                    std::ostream& err) {
-  std::string text;
-  if (!recording::ReadLimited(path, text)) {
-    err << "korvanel: cannot read the recording " << path << '\n';
-    return recording::kBadRecording;
-  }
+  const std::string name = Excerpt(path, kPathBytes);
   recording::Recording recorded;
   try {
+    std::string text;
+    if (const std::string why = recording::ReadLimited(path, text); !why.empty()) {
+      err << "korvanel: cannot read the recording " << name << ": " << why << '\n';
+      return recording::kNoRecording;
+    }
     recorded = recording::Parse(text);
   } catch (const recording::BadRecording& e) {
-    err << "korvanel: " << path << ": " << e.what() << '\n';
+    err << "korvanel: " << name << ": " << e.what() << '\n';
     return recording::kBadRecording;
+  } catch (const std::bad_alloc&) {
+    err << "korvanel: " << name << ": out of memory\n";
+    return recording::kReplayFault;
+  } catch (const std::exception& e) {
+    err << "korvanel: " << name << ": " << Excerpt(e.what(), recording::kMessageBytes) << '\n';
+    return recording::kReplayFault;
   }
   WindowReplay replay(window, std::move(recorded));
   InstallBackend(&replay);
@@ -113,8 +124,14 @@ int ReplayInWindow(SdlBackend& window, const std::string& path, const std::funct
   try {
     program();
   } catch (const ReplayStop& stop) {
-    if (!stop.message.empty()) err << "korvanel: " << path << ": " << stop.message << '\n';
+    if (!stop.message.empty()) err << "korvanel: " << name << ": " << stop.message << '\n';
     code = stop.exitCode;
+  } catch (const std::bad_alloc&) {
+    err << "korvanel: " << name << ": out of memory\n";
+    code = recording::kReplayFault;
+  } catch (const std::exception& e) {
+    err << "korvanel: " << name << ": " << Excerpt(e.what(), recording::kMessageBytes) << '\n';
+    code = recording::kReplayFault;
   }
   InstallBackend(&window);
   window.Exit(code);

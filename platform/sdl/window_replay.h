@@ -11,7 +11,9 @@
 namespace platform::sdl {
 
 // Returns the exit code: the recorded game's, 0 after Esc, or the replay's own codes
-// (recording::kBadRecording, kReplayParted, kRecordingRanOut).
+// (recording::kNoRecording for a file that cannot be opened, kBadRecording, kReplayParted,
+// kRecordingRanOut, kReplayFault). Paced by the recording's own times, so it needs no time limit:
+// each wait sleeps in slices until its key is due, and Esc ends it.
 int ReplayInWindow(SdlBackend& window, const std::string& path, const std::function<void()>& program,
                    std::ostream& err);
 

@@ -5,16 +5,23 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_set>
 
+#include "game/main_loop.h"
+#include "game/state.h"
+#include "platform/backend.h"
 #include "platform/crt.h"
 #include "platform/framebuffer.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/replay_runner.h"
 #include "platform/headless/runner.h"
-#include "platform/quote.h"
 #include "platform/headless/script.h"
+#include "platform/quote.h"
+#include "platform/recording/recorder.h"
+#include "platform/recording/replay.h"
 
 namespace reliability {
 
@@ -157,6 +164,62 @@ std::string CommandLineFaults(const CommandLine& line, const fs::path& sandbox) 
     if (name.starts_with(".") && name.find(temporary) != std::string::npos) return with("a temporary file left: " + name);
   }
   return "";
+}
+
+std::string RecordGame(const std::string& script) {
+  std::string text;
+  std::ostringstream err;
+  const platform::recording::LineSink sink = [&text](const std::string& line) {
+    text += line;
+    return true;
+  };
+  std::unique_ptr<platform::recording::RecordingBackend> recorder;
+  const auto program = [&] {
+    recorder = std::make_unique<platform::recording::RecordingBackend>(platform::CurrentBackend(), sink, "seed.rec", err);
+    recorder->Begin("korvanel-fuzz-seeds", "2026-12-22 12:00:00");
+    platform::InstallBackend(recorder.get());
+    RunGame();
+  };
+  ResetGameState();
+  const headless::RunResult run = headless::Run(script, program);
+  recorder->NoteExit(run.exitCode);
+  return text;
+}
+
+std::string RecordingFaults(const std::string& text, const fs::path& sandbox) {
+  namespace recording = platform::recording;
+  const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  try {
+    const recording::Recording parsed = recording::Parse(text);
+    if (parsed.events.size() > lines) {
+      return std::to_string(parsed.events.size()) + " entries from " + std::to_string(lines) + " lines";
+    }
+  } catch (const recording::BadRecording& e) {
+    if (e.line < 1 || e.line > lines) return "a refusal that names no line of the recording: " + platform::Excerpt(e.what(), 120);
+    return MessageFault(e.what());
+  } catch (const std::exception& e) {
+    return std::string("Parse threw something else than BadRecording: ") + platform::Excerpt(e.what(), 120);
+  }
+  const fs::path file = sandbox / "game.rec";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    if (!out.flush()) return "cannot write " + file.string();
+  }
+  std::ostringstream err;
+  ResetGameState();
+  const int code = headless::ReplayMain({"--replay", file.string(), "--time-limit", kReplayTimeLimitMs}, [] { RunGame(); },
+                                        err);
+  const std::string messages = err.str();
+  const auto with = [&](const std::string& fault) {
+    return fault + "; exit code " + std::to_string(code) + "; said:\n" + platform::Excerpt(messages, 2000);
+  };
+  // The game's own codes (Esc, no display, Ctrl+Break), an end from outside, and the replay's.
+  static const std::unordered_set<int> kCodes{0, 1, 255, 129, 130, 143, recording::kRecordingRanOut,
+                                              recording::kReplayLimit, recording::kReplayParted,
+                                              recording::kBadRecording};
+  if (kCodes.count(code) == 0) return with("an exit code of none of the replay's");
+  return MessageFault(messages).empty() ? "" : with(MessageFault(messages));
 }
 
 }  // namespace reliability

@@ -1,6 +1,7 @@
-// The checks of the fuzz targets that feed the headless runner raw input: its script parser with
-// any bytes, and its whole command line (options, script, outputs) with any arguments. Each
-// returns what went wrong, "" when nothing did; the targets abort on anything else.
+// The checks of the fuzz targets that feed the headless programs raw input: the runner's script
+// parser with any bytes, its whole command line (options, script, outputs) with any arguments, and
+// the recording parser and the replay with any bytes as a recording. Each returns what went wrong,
+// "" when nothing did; the targets abort on anything else.
 #pragma once
 
 #include <cstddef>
@@ -36,5 +37,18 @@ CommandLine CommandLineFromBytes(const std::uint8_t* bytes, std::size_t size, co
 // code (the program's, or one of the runner's, never an internal error), its messages, the outputs
 // of a run that ended well, and that no temporary file is left in `sandbox`.
 std::string CommandLineFaults(const CommandLine& line, const std::filesystem::path& sandbox);
+
+// The game played under `script` on the headless backend, recorded as the game records itself:
+// the text of a recording, for seeds and tests.
+std::string RecordGame(const std::string& script);
+
+// The time limit of the fuzzer's replays: as long as its key runs', 10 minutes of virtual time.
+constexpr const char* kReplayTimeLimitMs = "600000";
+
+// `text` as a recording: Parse must refuse it with a BadRecording alone, naming a line of the text
+// in a message that passes MessageFault, or take it with no more entries than lines; then the
+// whole game replays it from `sandbox`/game.rec (with kReplayTimeLimitMs) and must end with the
+// game's own exit code or one of the replay's, never an internal error, and printable messages.
+std::string RecordingFaults(const std::string& text, const std::filesystem::path& sandbox);
 
 }  // namespace reliability
