@@ -26,9 +26,6 @@ RecordingBackend::RecordingBackend(Backend& inner, LineSink sink, std::string na
   inner_.Attach(tap_);
 }
 
-// The inner backend hands its input where the recorder's own goes, as if it had never been there.
-RecordingBackend::~RecordingBackend() { inner_.Attach(Arrivals()); }
-
 bool RecordingBackend::Tap::Key(platform::Key key) {
   if (!recorder_.Arrivals().Key(key)) return false;  // dropped by a full buffer: the program never sees it
   Event e{.kind = Event::Kind::Key, .step = recorder_.step_, .micros = recorder_.inner_.NowMicros()};

@@ -37,9 +37,9 @@ struct LineSink {
 class RecordingBackend final : public Backend {
  public:
   // `name` is the recording's file name, for the messages about it. What `inner` hands over from
-  // the player comes through the recorder, which passes it on to the program.
+  // the player comes through the recorder, which passes it on to the program; the recorder lives
+  // as long as `inner` is used (it is not handed back: the inner one may go first).
   RecordingBackend(Backend& inner, LineSink sink, std::string name, std::ostream& err);
-  ~RecordingBackend() override;
 
   // Writes the header; false if it could not be written.
   bool Begin(const std::string& program, const std::string& start);
