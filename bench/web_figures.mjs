@@ -1,6 +1,7 @@
 // The web page's figures, measured in Debian's headless Chromium on localhost: what the page
 // loads (bytes, and gzip-compressed), navigation to the first frame, CPU while the program waits
-// for a key, key to shown frame, and Delay's overshoot (from the welcome screen's Delay(10) loop).
+// for a key and on the welcome screen, key to shown frame, and Delay's overshoot (from the
+// welcome screen's Delay(10) loop).
 //   node bench/web_figures.mjs [build-web]
 import { spawn } from 'node:child_process';
 import { gzipSync } from 'node:zlib';
@@ -139,6 +140,16 @@ async function measureCpu(context, page, what) {
 }
 await measureCpu(context, page, 'waiting for a key');
 console.log(`sound output: ${await page.evaluate(() => window.korvanel.audio.state)}`);
+
+// The welcome screen, where every visitor first sits: its star field's Delay loop, no key yet.
+{
+  const welcomeContext = await browser.newContext();
+  const welcome = await welcomeContext.newPage();
+  await welcome.goto(server.url);
+  await welcome.waitForFunction(() => window.korvanel.host && window.korvanel.host.framesPainted > 0);
+  await measureCpu(welcomeContext, welcome, 'the welcome screen');
+  await welcomeContext.close();
+}
 
 // Key to shown frame: each key at the setup screen's waits, from the key event to the paint of
 // the frame that answers it, against the display frame.

@@ -1,8 +1,10 @@
 // The web backend's clock, waits, sound feed and exit.
 //
-// Waits: Delay sleeps on a browser timer until 2 ms before its deadline, then yields in short
-// turns (a message to itself, well under a millisecond each) until the deadline, so that it ends
-// within a fraction of a millisecond. A wait for a key sleeps until the page wakes it with a key.
+// Waits: Delay sleeps on one browser timer, set for the whole milliseconds up to its deadline (a
+// timer never fires early). It ends a millisecond or so late, which the program's time makes up
+// in the next Delay, and the speaker's changes are stamped with the program's time: turning the
+// last milliseconds in short yields instead would end it sooner but cost a third of a core on
+// the welcome screen's star field. A wait for a key sleeps until the page wakes it with a key.
 // A polling loop (KeyPressed, or reading the time of day) yields every few milliseconds, so that
 // the tab stays alive while the program runs.
 //
@@ -44,8 +46,6 @@ constexpr int kLatencyRoomSamples = 480;
 // still falls on a sample not yet given to the page (it plays changes the lead and this room
 // behind the clock).
 constexpr std::uint64_t kCarryMicros = static_cast<std::uint64_t>(kLatencyRoomSamples) * 1000000 / kSampleRate;
-// Delay sleeps on a timer until this long before its deadline; timers fire up to ~1.5 ms late.
-constexpr double kTimerMarginMs = 2.0;
 // A loop that polls without waiting gives the browser the thread at least this often.
 constexpr std::uint64_t kPollYieldMicros = 8000;
 // While the speaker sounds, every wait wakes this often to keep the stream fed. In silence the
@@ -109,8 +109,7 @@ void WebBackend::Sleep(int ms) {
   for (;;) {
     const std::uint64_t now = NowMicros();
     if (now >= deadline) break;
-    const double remainingMs = static_cast<double>(deadline - now) / 1000.0;
-    double timerMs = remainingMs > kTimerMarginMs + 1.0 ? remainingMs - kTimerMarginMs : 0.0;
+    double timerMs = std::ceil(static_cast<double>(deadline - now) / 1000.0);
     if (Sounding()) timerMs = std::min(timerMs, kSoundFeedMs);
     Yield(timerMs, false);
   }
