@@ -22,7 +22,7 @@ target_link_options(korvanel PRIVATE
   "-sASYNCIFY_IMPORTS=['korvanel_js_wait']"
   -sMODULARIZE -sEXPORT_NAME=createKorvanel -sENVIRONMENT=web
   -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_korvanel_web_frame','_korvanel_web_key','_korvanel_web_keys_waiting']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_korvanel_web_frame','_korvanel_web_key','_korvanel_web_keys_waiting','_korvanel_web_frame_regions']"
   "-sEXPORTED_RUNTIME_METHODS=['stringToUTF8']"
   --js-library ${WEB_LIBRARY})
 

@@ -1,6 +1,6 @@
 // The rectangles a present sends to the display: every changed pixel inside one, nothing else
 // sent but whole tiles around it, and runs of tiles merged.
-#include "platform/sdl/changed_regions.h"
+#include "platform/changed_regions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform::sdl {
+namespace platform {
 namespace {
 
 struct Pixel {
@@ -79,4 +79,4 @@ TEST(ChangedRegions, ScatteredChangesAreCoveredWithoutOverlap) {
 }
 
 }  // namespace
-}  // namespace platform::sdl
+}  // namespace platform

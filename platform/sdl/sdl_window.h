@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/framebuffer.h"
-#include "platform/sdl/changed_regions.h"
+#include "platform/changed_regions.h"
 
 namespace platform::sdl {
 

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/changed_regions.h"
 #include "platform/framebuffer.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
@@ -163,17 +164,33 @@ void WebBackend::TakeKey(const char* code, const char* key, int modifiers) {
 
 std::uint8_t* WebBackend::FrameIfChanged() {
   Framebuffer& screen = Screen();
-  if (!screen.dirty) return nullptr;
-  std::size_t i = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const Rgb c = screen.Shown(x, y);
-      rgba_[i++] = c.r;
-      rgba_[i++] = c.g;
-      rgba_[i++] = c.b;
-      rgba_[i++] = 255;
+  if (!screen.dirty && painted_) return nullptr;
+  // Only what changed since the canvas last got the frame is converted and put: the star field
+  // changes a few tiles a frame, and the whole frame 60 times a second cost the page most of its
+  // time on the welcome screen. A new background colour changes every pixel of colour 0.
+  std::vector<Region> changed;
+  if (!painted_ || screen.backgroundColor != shownBackground_) {
+    changed.push_back(Region{0, 0, kScreenWidth, kScreenHeight});
+  } else {
+    changed = ChangedRegions(screen.pixels, shown_);
+  }
+  regions_.assign(1, static_cast<std::int32_t>(changed.size()));
+  for (const Region& r : changed) {
+    regions_.insert(regions_.end(), {r.x, r.y, r.width, r.height});
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      std::size_t i = (static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(r.x)) * 4;
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        const Rgb c = screen.Shown(x, y);
+        rgba_[i++] = c.r;
+        rgba_[i++] = c.g;
+        rgba_[i++] = c.b;
+        rgba_[i++] = 255;
+      }
     }
   }
+  shown_ = screen.pixels;
+  shownBackground_ = screen.backgroundColor;
+  painted_ = true;
   screen.dirty = false;
   return rgba_.data();
 }
@@ -254,6 +271,10 @@ void WebBackend::RenderChunk(double played, std::size_t count, bool push) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE std::uint8_t* korvanel_web_frame() { return platform::web::TheWebBackend().FrameIfChanged(); }
+
+EMSCRIPTEN_KEEPALIVE const std::int32_t* korvanel_web_frame_regions() {
+  return platform::web::TheWebBackend().FrameRegions();
+}
 
 EMSCRIPTEN_KEEPALIVE int korvanel_web_keys_waiting() {
   return static_cast<int>(platform::web::TheWebBackend().KeysWaiting());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,8 +29,11 @@ class WebBackend final : public Backend {
   void TakeKey(const char* code, const char* key, int modifiers);
   // Keys typed and not yet taken by the program: the page sends the next while they are few.
   std::size_t KeysWaiting() const { return Arrivals().KeysWaiting(); }
-  // The frame as RGBA, when it changed since the last call; else null.
+  // The frame as RGBA, when it changed since the last call; else null. Only the parts that
+  // changed are brought up to date, FrameRegions says which.
   std::uint8_t* FrameIfChanged();
+  // After FrameIfChanged: the count of rectangles, then each as x, y, width, height.
+  const std::int32_t* FrameRegions() const { return regions_.data(); }
 
  private:
   // Gives the browser the thread, then feeds the sound output.
@@ -57,6 +61,10 @@ class WebBackend final : public Backend {
   Speaker speaker_{};
   std::uint64_t samplesGiven_ = 0;
   std::array<std::uint8_t, 640 * 480 * 4> rgba_{};
+  std::array<std::uint8_t, 640 * 480> shown_{};  // the palette indices the canvas was last given
+  int shownBackground_ = 0;
+  bool painted_ = false;
+  std::vector<std::int32_t> regions_{0};
 };
 
 WebBackend& TheWebBackend();

@@ -43,6 +43,7 @@ std::uint8_t* korvanel_web_frame();
 void korvanel_web_key(const char* code, const char* key, int modifiers);
 // How many keys wait in the keyboard buffer (for the tests, which type ahead).
 int korvanel_web_keys_waiting();
+const std::int32_t* korvanel_web_frame_regions();
 }
 
 namespace platform::web {

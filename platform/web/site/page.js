@@ -214,8 +214,18 @@
     if (!this.running) return;
     const pointer = this.module._korvanel_web_frame();
     if (pointer === 0) return;
-    image.data.set(this.module.HEAPU8.subarray(pointer, pointer + 640 * 480 * 4));
-    context2d.putImageData(image, 0, 0);
+    // Only the rectangles that changed are put on the canvas: count, then x, y, width, height each.
+    const regions = this.module._korvanel_web_frame_regions() >> 2;
+    const heap = this.module.HEAP32;
+    const bytes = this.module.HEAPU8;
+    for (let i = 0, at = regions + 1; i < heap[regions]; ++i, at += 4) {
+      const x = heap[at], y = heap[at + 1], width = heap[at + 2], height = heap[at + 3];
+      for (let row = y; row < y + height; ++row) {
+        const from = (row * 640 + x) * 4;
+        image.data.set(bytes.subarray(pointer + from, pointer + from + width * 4), from);
+      }
+      context2d.putImageData(image, 0, 0, x, y, width, height);
+    }
     this.framesPainted = (this.framesPainted || 0) + 1;
     this.paintedAt = performance.now();  // for the figures: first frame, key to frame
     if (this.firstPaintAt === undefined) this.firstPaintAt = this.paintedAt;

@@ -1,6 +1,6 @@
 // Which parts of the frame changed since it was last shown: the frame is compared with a copy of
 // what the window holds, tile by tile, and the changed tiles are merged into a few rectangles, so
-// a present sends only those to the display.
+// a present sends only those to the display (the window) or the canvas (the page).
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "platform/framebuffer.h"
 
-namespace platform::sdl {
+namespace platform {
 
 // A rectangle of the frame, in frame pixels.
 struct Region {
@@ -32,4 +32,4 @@ constexpr int kTileHeight = 16;
 // when nothing changed. The rectangles do not overlap.
 std::vector<Region> ChangedRegions(const Frame& frame, const Frame& shown);
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,9 +1,9 @@
 // The tile comparison and the merging of changed tiles into rectangles.
-#include "platform/sdl/changed_regions.h"
+#include "platform/changed_regions.h"
 
 #include <cstring>
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::vector<Region> ChangedRegions(const Frame& frame, const Frame& shown) {
   return regions;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform
