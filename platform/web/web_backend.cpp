@@ -147,18 +147,19 @@ void WebBackend::Exit(int code) {
 }
 
 void WebBackend::TakeKey(const char* code, const char* key, int modifiers) {
-  const WebKeyAction action = EncodeWebKey(code, key, modifiers);
+  const KeyAction action = EncodeWebKey(code, key, modifiers);
   switch (action.kind) {
-    case WebKeyAction::Kind::kKey:
-      Keyboard().Push(action.key);  // a full buffer drops the key, as the PC's did
+    case KeyAction::Kind::kKeys:
+      // A full buffer drops the key, as the PC's did.
+      for (std::size_t i = 0; i < action.count; ++i) Keyboard().Push(action.keys[i]);
       break;
-    case WebKeyAction::Kind::kBreak:
+    case KeyAction::Kind::kBreak:
       Keyboard().NoteBreak();
       break;
-    case WebKeyAction::Kind::kToggleFullScreen:
+    case KeyAction::Kind::kToggleFullScreen:
       korvanel_js_toggle_full_screen();
       break;
-    case WebKeyAction::Kind::kNone:
+    case KeyAction::Kind::kNone:
       break;
   }
 }
