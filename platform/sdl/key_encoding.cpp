@@ -88,8 +88,9 @@ char UsCharacterOf(SDL_Scancode scancode) {
   }
 }
 
-}  // namespace
-
+// The press of a key: its name from the key code (the keypad's cursor keys only with Num Lock
+// off, as with it on they type digits as text), its US character from the scan code, and the
+// modifiers. Right Alt is AltGr on many layouts and Alt on others: it counts as both.
 KeyPress SdlKeyPress(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
   const std::uint16_t mod = key.keysym.mod;
@@ -105,6 +106,8 @@ KeyPress SdlKeyPress(const SDL_KeyboardEvent& key) {
   press.repeat = key.repeat != 0;
   return press;
 }
+
+}  // namespace
 
 KeyAction KeyEncoder::Encode(const SDL_Event& event) {
   switch (event.type) {

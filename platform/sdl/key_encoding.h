@@ -8,11 +8,6 @@
 
 namespace platform::sdl {
 
-// The press of a key: its name from the key code (the keypad's cursor keys only with Num Lock
-// off, as with it on they type digits as text), its US character from the scan code, and the
-// modifiers. Right Alt is AltGr on many layouts and Alt on others: it counts as both.
-KeyPress SdlKeyPress(const SDL_KeyboardEvent& key);
-
 // Key presses and their text arrive as two kinds of event; a press that was taken as a key of its
 // own (Ctrl+letter, Alt+letter, a keypad cursor key) must not also give the text that some systems
 // send after it, and the text of a press is typed with that press's modifiers and US character.
