@@ -58,10 +58,11 @@ struct KeyAction {
 // What the PC makes of `press`:
 // - Break (or Ctrl+Pause): Ctrl+Break. Alt+Enter: the full-screen toggle, once however long held.
 // - A named key: its bytes with the modifiers held (platform/pc_keys.h).
-// - Ctrl or Alt with a key, without AltGr: the chord with the key's character where it is a
-//   letter or digit, else with its US one (Ctrl+D by position on a Cyrillic layout); nothing for
-//   any other key. Ctrl and Alt that type a symbol the key does not show (@ on a German Q) are
-//   taken for AltGr, as Windows makes AltGr of them and a browser may not say so.
+// - Ctrl or Alt with a key, without AltGr: the chord (platform/pc_keys.h) with the key's character
+//   where it is ASCII, else with its US one (Ctrl+D by position on a Cyrillic layout); nothing
+//   where that character makes no chord. Ctrl and Alt that type a symbol the key does not show
+//   (@ on a German Q) are taken for AltGr, as Windows makes AltGr of them and a browser may not
+//   say so.
 // - Else the text, each character as its code page 437 byte; control characters dropped (they
 //   come as named keys), and characters the code page lacks dropped too; but a text of one such
 //   character typed without AltGr on a key that is a letter or digit on the US layout gives that
