@@ -20,7 +20,7 @@ constexpr Key Scan(std::uint8_t scanCode) { return Key{0, scanCode}; }
 
 // The enhanced keyboard's BIOS codes, its 0xE0 marker of the gray keys read as 0 as the PC's
 // original read function gives it. Shift leaves the gray cursor and editing keys alone.
-constexpr std::array<PcKeyRow, 26> kRows = {{
+constexpr std::array<PcKeyRow, kPcKeyCount> kRows = {{
     {PcKey::kF1, "F1", Scan(59), Scan(84), Scan(94), Scan(104)},
     {PcKey::kF2, "F2", Scan(60), Scan(85), Scan(95), Scan(105)},
     {PcKey::kF3, "F3", Scan(61), Scan(86), Scan(96), Scan(106)},
@@ -56,6 +56,7 @@ constexpr bool RowsInEnumOrder() {
   return true;
 }
 static_assert(RowsInEnumOrder(), "a key's row is found by its enum value");
+static_assert(static_cast<std::size_t>(PcKey::kTab) + 1 == kPcKeyCount, "every key has its row");
 
 const PcKeyRow& RowOf(PcKey key) { return kRows[static_cast<std::size_t>(key)]; }
 

@@ -4,6 +4,7 @@
 // here, so a key means the same thing wherever the game runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -19,6 +20,7 @@ enum class PcKey : std::uint8_t {
   kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
   kEnter, kEsc, kBackspace, kTab,
 };
+inline constexpr std::size_t kPcKeyCount = 26;  // the keys above
 
 // Held modifiers, or-ed together. When several are held the BIOS looks at Alt first, then Ctrl,
 // then Shift: Ctrl+Shift+F1 is Ctrl+F1.

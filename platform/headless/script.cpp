@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/quote.h"
+#include "platform/utf8.h"
 #include "platform/pc_keys.h"
 
 namespace platform::headless {
@@ -88,35 +89,24 @@ ScriptKey ParseNamedKey(int line, std::string_view name) {
   Fail(line, "unknown key <" + Excerpt(name) + ">");
 }
 
-// Decodes the UTF-8 character at text[pos] and moves pos past it. Only the shortest form of a
-// character is UTF-8: "\xC0\xB1" is not a second way to write "1", and surrogates are no characters.
+// Decodes the UTF-8 character at text[pos] and moves pos past it; a script that is not UTF-8 is
+// refused, saying how.
 char32_t DecodeUtf8(int line, std::string_view text, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  int length = 0;
-  char32_t code = 0;
-  char32_t lowest = 0;  // the least character that needs this many bytes
-  if (lead < 0x80) {
-    length = 1, code = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, code = lead & 0x1F, lowest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, code = lead & 0x0F, lowest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, code = lead & 0x07, lowest = 0x10000;
-  } else {
-    Fail(line, "text is not UTF-8");
+  const Utf8Char c = ReadUtf8(text, pos);
+  switch (c.fault) {
+    case Utf8Char::Fault::kNone:
+      break;
+    case Utf8Char::Fault::kMalformed:
+      Fail(line, "text is not UTF-8");
+    case Utf8Char::Fault::kOverlong:
+      Fail(line, "text is not UTF-8 (an overlong form of U+" + Hex(c.code) + ")");
+    case Utf8Char::Fault::kSurrogate:
+      Fail(line, "text is not UTF-8 (a surrogate)");
+    case Utf8Char::Fault::kBeyond:
+      Fail(line, "text is not UTF-8 (beyond U+10FFFF)");
   }
-  if (pos + static_cast<std::size_t>(length) > text.size()) Fail(line, "text is not UTF-8");
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) Fail(line, "text is not UTF-8");
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < lowest) Fail(line, "text is not UTF-8 (an overlong form of U+" + Hex(code) + ")");
-  if (code >= 0xD800 && code <= 0xDFFF) Fail(line, "text is not UTF-8 (a surrogate)");
-  if (code > 0x10FFFF) Fail(line, "text is not UTF-8 (beyond U+10FFFF)");
-  pos += static_cast<std::size_t>(length);
-  return code;
+  pos += c.length;
+  return c.code;
 }
 
 ScriptKey PlainKey(int line, std::string_view text, std::size_t& pos) {

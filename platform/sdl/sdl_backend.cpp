@@ -214,20 +214,7 @@ void SdlBackend::Handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT: {
       audio_.Wake();
-      const KeyAction action = encoder_.Encode(event);
-      switch (action.kind) {
-        case KeyAction::Kind::kKeys:
-          for (std::size_t i = 0; i < action.count; ++i) Arrivals().Key(action.keys[i]);
-          break;
-        case KeyAction::Kind::kBreak:
-          Arrivals().Break();
-          break;
-        case KeyAction::Kind::kToggleFullScreen:
-          window_.ToggleFullScreen();
-          break;
-        case KeyAction::Kind::kNone:
-          break;
-      }
+      if (HandOver(encoder_.Encode(event), Arrivals())) window_.ToggleFullScreen();
       break;
     }
     default:

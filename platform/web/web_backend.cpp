@@ -146,20 +146,7 @@ void WebBackend::Exit(int code) {
 }
 
 void WebBackend::TakeKey(const char* code, const char* key, int modifiers) {
-  const WebKeyAction action = EncodeWebKey(code, key, modifiers);
-  switch (action.kind) {
-    case WebKeyAction::Kind::kKey:
-      Arrivals().Key(action.key);  // a full buffer drops the key, as the PC's did
-      break;
-    case WebKeyAction::Kind::kBreak:
-      Arrivals().Break();
-      break;
-    case WebKeyAction::Kind::kToggleFullScreen:
-      korvanel_js_toggle_full_screen();
-      break;
-    case WebKeyAction::Kind::kNone:
-      break;
-  }
+  if (HandOver(EncodeWebKey(code, key, modifiers), Arrivals())) korvanel_js_toggle_full_screen();
 }
 
 std::uint8_t* WebBackend::FrameIfChanged() {

@@ -1,22 +1,20 @@
-// Turning the browser's key presses into the PC's keys: the typed character in code page 437, the
-// control keys as their control codes, function and cursor keys as character 0 with the PC scan
-// code, and the two combinations that are not keys at all (Ctrl+Break, Alt+Enter). Pure: no
-// browser call, so it is tested natively.
+// The web page's keys: a browser's KeyboardEvent told as the neutral key press of the PC
+// keyboard's policy (platform/key_policy.h), which gives its bytes and actions. Pure: no browser
+// call, so it is tested natively.
 #pragma once
 
 #include <string_view>
 
-#include "platform/keyboard.h"
+#include "platform/key_policy.h"
 
 namespace platform::web {
 
-struct WebKeyAction {
-  enum class Kind { kNone, kKey, kBreak, kToggleFullScreen };
-  Kind kind = Kind::kNone;
-  Key key{};
-};
-
 // `code` and `key` as in a KeyboardEvent (key in UTF-8); `modifiers` the kMod* flags of web_host.h.
-WebKeyAction EncodeWebKey(std::string_view code, std::string_view key, int modifiers);
+// The press and `key` share their text, so the press lives no longer than `key`.
+KeyPress WebKeyPress(std::string_view code, std::string_view key, int modifiers);
+
+inline KeyAction EncodeWebKey(std::string_view code, std::string_view key, int modifiers) {
+  return EncodeKeyPress(WebKeyPress(code, key, modifiers));
+}
 
 }  // namespace platform::web

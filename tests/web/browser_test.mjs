@@ -349,10 +349,21 @@ async function keysLane(browser, url, helper) {
     window.__notPrevented = [];
     // Seen after the page's own handler: a key it left to the browser would show here.
     document.addEventListener('keydown', (e) => { if (!e.defaultPrevented) window.__notPrevented.push(e.key); });
+    // After "#@ no-codes", each key reaches the page as a browser that names no codes sends it.
+    window.addEventListener('keydown', (e) => {
+      if (!window.__noCodes || !e.isTrusted) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      document.dispatchEvent(new KeyboardEvent('keydown', {
+        key: e.key, code: 'Unidentified', shiftKey: e.shiftKey, ctrlKey: e.ctrlKey, altKey: e.altKey,
+        repeat: e.repeat, bubbles: true, cancelable: true,
+      }));
+    }, true);
   });
   let navigations = 0;
   page.on('framenavigated', () => ++navigations);
-  await playScript(lane, page, helper, script, expected.dir);
+  const steps = { 'no-codes': () => page.evaluate(() => { window.__noCodes = true; }) };
+  await playScript(lane, page, helper, script, expected.dir, steps);
   const state = await page.evaluate(() => ({
     same: window.__sameDocument === true, notPrevented: window.__notPrevented,
     focus: document.activeElement && document.activeElement.id,
