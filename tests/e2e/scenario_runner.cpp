@@ -11,8 +11,9 @@
 #include "platform/headless/headless.h"
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/key_names.h"
-#include "tests/e2e/scenario.h"
-#include "tests/e2e/text_file.h"
+#include "tests/judge/scenario.h"
+#include "tests/judge/text_file.h"
+#include "tests/judge/tolerances.h"
 
 namespace e2e {
 
@@ -21,7 +22,6 @@ namespace {
 constexpr int kHeadlessMs = 120000;
 constexpr int kWindowStateMs = 5000;
 constexpr int kVictoryMs = 10000;
-constexpr Pixel kStar{0xAA, 0xAA, 0xAA};  // light grey, the star field's colour
 // The band above the game-over panel, where the victory animation's top figure walks.
 constexpr Region kTopFigureBand{0, 0, 639, 130};
 // How soon the game must end once its display is gone, and how it must say so.
@@ -156,7 +156,7 @@ bool StepRunner::Shot(const Step& step) {
   std::optional<Pixel> allowed;
   if (starsNext_) {
     wait.stable = false;  // the stars never hold still
-    allowed = kStar;
+    allowed = judge::tolerance::kStar;
     starsNext_ = false;
   }
   const FrameWait seen = game_.WaitForFrame(*expected, wait, allowed);

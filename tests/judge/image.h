@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace judge {
 
 struct Pixel {
   std::uint8_t r = 0;
@@ -59,4 +59,4 @@ Difference Compare(const Image& actual, const Image& expected, const std::option
 Image DifferencePicture(const Image& actual, const Image& expected, const std::optional<Region>& region = {},
                         const std::optional<Pixel>& allowed = {});
 
-}  // namespace e2e
+}  // namespace judge

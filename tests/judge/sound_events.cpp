@@ -1,11 +1,13 @@
 // Reading the step sequence of every sound as the game's events.
-#include "tests/e2e/sound_events.h"
+#include "tests/judge/sound_events.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
-namespace e2e {
+#include "tests/judge/tolerances.h"
+
+namespace judge {
 
 namespace {
 
@@ -33,7 +35,7 @@ bool SoundsAt(const PitchStep& step, int hz) {
   // A step's frequency comes from its first and last crossings, each placed to about a quarter of
   // a sample: a short click is measured less closely than a long tone.
   const double samples = (step.endMs - step.startMs) * 48.0;
-  const double tolerance = std::max(0.002, samples > 0 ? 0.5 / samples : 1.0);
+  const double tolerance = std::max(tolerance::kPitchShare, samples > 0 ? 0.5 / samples : 1.0);
   const double exact = kTimerHz / hz;
   for (const double divisor : {std::floor(exact), std::ceil(exact)}) {
     const double expected = kTimerHz / divisor;
@@ -97,4 +99,4 @@ std::string Outline(const std::vector<Event>& events) {
   return outline;
 }
 
-}  // namespace e2e
+}  // namespace judge

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/sound_events.h"
+#include "tests/judge/sound_events.h"
 
-namespace e2e {
+namespace judge {
 
 struct Verdict {
   std::string check;
@@ -28,4 +28,4 @@ inline const std::string kSilenceCheck = "silence exactly 0 between sounds";
 // verdict per check above (kUnknownCheck only for a sound that is none of the game's).
 std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vector<Event>& expected);
 
-}  // namespace e2e
+}  // namespace judge

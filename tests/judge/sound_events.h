@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tone_analysis.h"
+#include "tests/judge/tone_analysis.h"
 
-namespace e2e {
+namespace judge {
 
 enum class EventKind { Fanfare, ErrorTone, BoxTones, Click, Unknown };
 
@@ -39,4 +39,4 @@ std::string Describe(const Event& event);
 // animation makes depends on when the key came): "fanfare fanfare error box … clicks fanfare".
 std::string Outline(const std::vector<Event>& events);
 
-}  // namespace e2e
+}  // namespace judge

@@ -1,11 +1,11 @@
 // PNG reading and writing through libpng's simplified interface, and the comparison of frames.
-#include "tests/e2e/image.h"
+#include "tests/judge/image.h"
 
 #include <png.h>
 
 #include <algorithm>
 
-namespace e2e {
+namespace judge {
 
 namespace {
 
@@ -88,4 +88,4 @@ Image DifferencePicture(const Image& actual, const Image& expected, const std::o
   return picture;
 }
 
-}  // namespace e2e
+}  // namespace judge
