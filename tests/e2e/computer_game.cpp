@@ -17,6 +17,7 @@
 #include "tests/e2e/key_names.h"
 #include "tests/judge/report.h"
 #include "tests/e2e/scenario_runner.h"
+#include "tests/judge/judge.h"
 #include "tests/judge/text_file.h"
 
 namespace e2e {
@@ -173,10 +174,10 @@ bool ComputerGame::ReplayRecording() {
   const auto window = ReadPng(out_ + "/window/game-over.png");
   const auto replayed = ReadPng(final);
   if (!window || !replayed) return Fail(last, "a frame is missing");
-  const Difference difference = Compare(*window, *replayed);
-  if (difference.count != 0) {
-    WritePng(DifferencePicture(*window, *replayed), out_ + "/recording-final-diff.png");
-    return Fail(last, std::to_string(difference.count) + " pixels differ (" + out_ + "/recording-final-diff.png)");
+  const judge::FrameVerdict verdict = judge::JudgeFrame(*window, *replayed);
+  if (!verdict.ok) {
+    if (verdict.picture) WritePng(*verdict.picture, out_ + "/recording-final-diff.png");
+    return Fail(last, verdict.detail + "; captured | headless | difference in " + out_ + "/recording-final-diff.png");
   }
   report_.Pass(last, "the game-over screen, pixel for pixel");
   return true;

@@ -12,6 +12,7 @@
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/key_names.h"
 #include "tests/judge/scenario.h"
+#include "tests/judge/judge.h"
 #include "tests/judge/text_file.h"
 #include "tests/judge/tolerances.h"
 
@@ -168,14 +169,15 @@ bool StepRunner::Shot(const Step& step) {
   const std::string base = options_.outDir + "/" + step.name;
   std::ostringstream why;
   why << "frame " << step.name << " after " << options_.shotTimeoutMs / 1000 << " s: " << seen.why;
-  if (seen.frame) {
-    const Difference difference = Compare(*seen.frame, *expected, std::nullopt, allowed);
-    why << " (" << difference.count << " pixels, the first at (" << difference.firstX << ", " << difference.firstY
-        << "))";
-    WritePng(DifferencePicture(*seen.frame, *expected, std::nullopt, allowed), base + "-diff.png");
-    why << "; window | headless | difference in " << base << "-diff.png";
+  if (seen.window) {
+    // The last capture as every lane's frames are judged, with the judge's words and picture.
+    const judge::FrameVerdict verdict = judge::JudgeFrame(*seen.window, *expected, allowed.has_value());
+    why << " (" << verdict.detail << ")";
+    if (verdict.picture && WritePng(*verdict.picture, base + "-diff.png")) {
+      why << "; captured | headless | difference in " << base << "-diff.png";
+    }
+    WritePng(*seen.window, base + "-window.png");
   }
-  if (seen.window) WritePng(*seen.window, base + "-window.png");
   why_ = why.str();
   return false;
 }

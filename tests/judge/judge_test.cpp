@@ -271,9 +271,12 @@ TEST_F(JudgeCommand, ArgumentsThatCannotBeUsed) {
   const std::string missing = Path("missing.png");
   const std::string odd = Path("odd.raw");
   std::ofstream(odd, std::ios::binary) << "abc";
+  const std::string wide = Path("wide.png");
+  ASSERT_TRUE(WritePng(Image(static_cast<int>(kMaxPngSide) + 1, 1), wide));
   const UsageCase cases[] = {
       {"fram --lane x", "usage: korvanel-judge"},
       {"frame --lane x --captured " + missing + " --expected " + missing, "cannot read the PNG"},
+      {"frame --lane x --captured " + wide + " --expected " + expected_, "cannot read the PNG"},
       {"sound --lane x --samples " + odd + " --tones " + odd, "not whole 2-byte samples"},
       {"sound --lane x --samples " + odd + " --tones " + odd + " --rate 4x", "--rate takes a whole number"},
       {"exit --lane x --code 3", "--expected is needed"},

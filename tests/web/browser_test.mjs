@@ -233,7 +233,11 @@ async function newGamePage(browser, url, viewport = { width: 1300, height: 1000 
 async function endsWithCode(lane, page, code) {
   const ended = await page.waitForFunction(() => window.korvanel.ended, null, { timeout: 10000 }).then(() => true, () => false);
   const exitCode = await page.evaluate(() => window.korvanel.exitCode);
-  check(lane, `the game ends with code ${code}`, ended && exitCode === code, `ended ${ended}, code ${exitCode}`);
+  if (ended && Number.isInteger(exitCode)) {
+    report(judge(['exit', '--lane', lane, '--code', String(exitCode), '--expected', String(code)]));
+  } else {
+    check(lane, `the game ends with code ${code}`, false, `ended ${ended}, code ${exitCode}`);
+  }
   const text = await page.locator('#message-text').textContent();
   check(lane, 'the page says that the game has ended', /The game has ended/.test(text), text);
 }
