@@ -29,16 +29,16 @@ std::string Fixed(double value) {
   return text.str();
 }
 
-bool SamePitch(const PitchStep& heard, const PitchStep& logged) {
+bool SamePitch(const PitchStep& heard, const PitchStep& logged, double pitchShare) {
   const double samples = (heard.endMs - heard.startMs) * 48.0;
-  const double share = std::max(tolerance::kPitchShare, samples > 0 ? 0.5 / samples : 1.0);
+  const double share = std::max(pitchShare, samples > 0 ? 0.5 / samples : 1.0);
   return logged.hz > 0 && std::abs(heard.hz - logged.hz) <= share * logged.hz;
 }
 
 // An output that started late began the first sound inside one of its first steps: the steps
 // before, and the length of the one it began in, come from the log, so that the other checks
 // judge the rest of it as the game played it.
-Verdict TakeLateStart(std::vector<Sound>& heard, const std::vector<Sound>& logged) {
+Verdict TakeLateStart(std::vector<Sound>& heard, const std::vector<Sound>& logged, double pitchShare) {
   const std::string check = "the output's late start, at most " + std::to_string(tolerance::kLateStartSteps) +
                             " steps of the first sound unheard";
   if (heard.empty() || logged.empty() || heard.front().steps.empty()) return {check, false, "no sound heard"};
@@ -46,7 +46,7 @@ Verdict TakeLateStart(std::vector<Sound>& heard, const std::vector<Sound>& logge
   const std::vector<PitchStep>& wanted = logged.front().steps;
   const std::size_t limit = std::min<std::size_t>(tolerance::kLateStartSteps + 1, wanted.size());
   for (std::size_t k = 0; k < limit; ++k) {
-    if (!SamePitch(first.steps.front(), wanted[k])) continue;
+    if (!SamePitch(first.steps.front(), wanted[k], pitchShare)) continue;
     PitchStep& begun = first.steps.front();
     const double shortBy = (wanted[k].endMs - wanted[k].startMs) - (begun.endMs - begun.startMs);
     begun.startMs = begun.endMs - (wanted[k].endMs - wanted[k].startMs);
@@ -147,8 +147,9 @@ std::vector<Verdict> JudgeSamples(const std::vector<std::int16_t>& samples, int 
   const std::vector<Sound> logged = SoundsFromToneLog(toneLog);
   std::vector<Sound> heard = FindSounds(samples, sampleRate);
   std::vector<Verdict> verdicts;
-  if (options.lateStart) verdicts.push_back(TakeLateStart(heard, logged));
-  for (Verdict& verdict : JudgeSound(heard, FindEvents(logged))) verdicts.push_back(std::move(verdict));
+  const double pitchShare = options.deviceClock ? tolerance::kDeviceClockPitchShare : tolerance::kPitchShare;
+  if (options.lateStart) verdicts.push_back(TakeLateStart(heard, logged, pitchShare));
+  for (Verdict& verdict : JudgeSound(heard, FindEvents(logged), pitchShare)) verdicts.push_back(std::move(verdict));
   return verdicts;
 }
 

@@ -41,6 +41,8 @@ struct SoundOptions {
   // The front end's output starts with the first key and may start late (tolerance::
   // kLateStartSteps): a verdict of its own says how late.
   bool lateStart = false;
+  // The speaker followed the output device's clock (tolerance::kDeviceClockPitchShare).
+  bool deviceClock = false;
 };
 
 // The sound heard against the headless run's tone log ("START END DIVISOR HZ" a line): the

@@ -33,7 +33,7 @@ void Usage() {
                "usage: korvanel-judge frame --lane NAME --captured FILE.png --expected FILE.png [--stars yes]\n"
                "                            [--name SHOT] [--pictures DIR]\n"
                "       korvanel-judge sound --lane NAME --samples FILE --tones FILE [--format s16|f32] [--rate HZ]\n"
-               "                            [--late-start yes]\n"
+               "                            [--late-start yes] [--device-clock yes]\n"
                "       korvanel-judge exit --lane NAME --code N --expected N\n"
                "       korvanel-judge plan --script FILE.keys\n"
                "       korvanel-judge move --size 5|7|9 --frame FILE.png\n");
@@ -104,6 +104,7 @@ int SoundCommand(const Flags& flags) {
       judge::ReadSampleFile(Need(flags, "samples"), format == "s16" ? judge::SampleFormat::S16 : judge::SampleFormat::F32);
   judge::SoundOptions options;
   options.lateStart = Or(flags, "late-start", "no") == "yes";
+  options.deviceClock = Or(flags, "device-clock", "no") == "yes";
   const std::string tones = judge::ReadTextFile(Need(flags, "tones"));
   for (const judge::Verdict& verdict : judge::JudgeSamples(samples, rate, tones, options)) {
     if (verdict.ok) {

@@ -261,6 +261,19 @@ TEST_F(JudgeCommand, ALateStartOnlyWhereTheLaneSaysSoAndOnlyThatLate) {
   EXPECT_EQ(JudgeSound(startingAt(100 + 37.5), "x11", false).code, 1);
 }
 
+// A speaker that follows the output device's clock is held to the wider pitch bound, and only
+// such a one: a box tone 0.34 % off, as a page's has been measured.
+TEST_F(JudgeCommand, ThePitchBoundOfASpeakerOnTheDevicesClock) {
+  std::vector<Change> played = GameSounds();
+  played[Find(played, Divisor(100))].divisor = Divisor(100) - 40;  // 0.34 % high
+  const std::vector<std::int16_t> samples = Render(played);
+  const Outcome own = JudgeSound(samples, "x11", false);
+  EXPECT_EQ(own.code, 1);
+  EXPECT_NE(own.output.find("the nearest of the game's pitches is 100 Hz, 0.3"), std::string::npos) << own.output;
+  const Outcome device = JudgeSound(samples, "web", true, "--device-clock yes");
+  EXPECT_EQ(device.code, 0) << device.output;
+}
+
 struct UsageCase {
   std::string arguments;
   const char* message;

@@ -63,7 +63,7 @@ Verdict CheckKind(const std::string& check, const std::vector<Event>& events, Ev
 
 // For a sound that is none of the game's: the game's pitch nearest to its first step, and how far
 // off it is, which tells a pitch slightly wrong from a sound that should not be there at all.
-std::string Nearest(const Event& event) {
+std::string Nearest(const Event& event, double pitchShare) {
   std::vector<int> pitches{kErrorHz, kBoxHz[0], kBoxHz[1], kClickHz[0], kClickHz[1]};
   for (int i = 1; i <= kFanfareSteps; ++i) pitches.push_back(kFanfareStepHz * i);
   const double hz = event.steps.front().hz;
@@ -73,15 +73,16 @@ std::string Nearest(const Event& event) {
     if (std::abs(hz / pitch - 1) < std::abs(hz / nearest - 1)) nearest = pitch;
   }
   return " the nearest of the game's pitches is " + std::to_string(nearest) + " Hz, " +
-         Fixed(100 * std::abs(hz / nearest - 1)) + " % off (at most " + Fixed(100 * tolerance::kPitchShare, 1) +
+         Fixed(100 * std::abs(hz / nearest - 1)) + " % off (at most " + Fixed(100 * pitchShare, 1) +
          " % from the timer's)";
 }
 
 }  // namespace
 
-std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vector<Event>& expected) {
+std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vector<Event>& expected,
+                                double pitchShare) {
   std::vector<Verdict> verdicts;
-  const std::vector<Event> events = FindEvents(sounds);
+  const std::vector<Event> events = FindEvents(sounds, pitchShare);
   const std::string heard = Outline(events), wanted = Outline(expected);
   if (heard == wanted) {
     verdicts.push_back({kOrderCheck, true, std::to_string(events.size()) + " events"});
@@ -93,7 +94,7 @@ std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vec
   int unknown = 0;
   for (const Event& event : events) {
     if (event.kind != EventKind::Unknown || ++unknown > kUnknownLines) continue;
-    verdicts.push_back({kUnknownCheck, false, Describe(event) + Nearest(event)});
+    verdicts.push_back({kUnknownCheck, false, Describe(event) + Nearest(event, pitchShare)});
   }
   if (unknown > kUnknownLines) {
     verdicts.push_back({kUnknownCheck, false, std::to_string(unknown - kUnknownLines) + " more such sounds"});

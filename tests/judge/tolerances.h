@@ -16,8 +16,13 @@ constexpr Pixel kStar{0xAA, 0xAA, 0xAA};
 // 200 ms steps, the error tone's 200 ms, the box tones' 100 ms each).
 constexpr double kLengthMs = 3.0;
 // A step sounds at the timer divisor's frequency within this share (more for a step too short to
-// be measured that closely: half a sample over its length).
+// be measured that closely: half a sample over its length), where the speaker plays on the
+// program's own timeline (SDL's disk driver, natively and under Wine: worst 0.1 % measured).
 constexpr double kPitchShare = 0.002;
+// Where the speaker follows the output device's clock instead (a page's audio graph), a tone's
+// edges move with the device's callbacks: a 100 ms box tone of ten periods read 0.33 % and 0.34 %
+// off in two runs on two loaded cores. Its bound is this one.
+constexpr double kDeviceClockPitchShare = 0.005;
 // The victory animation's clicks last at least this long: shorter, a speaker does not sound them.
 constexpr double kShortestClickMs = 2.0;
 // Silence is exact: every sample between sounds is 0, and every sound is the speaker at its one

@@ -319,9 +319,10 @@ async function soundLane(browser, url) {
   const samples = join(out, 'sound-samples.f32');
   writeFileSync(samples, Buffer.from(recorded.samples, 'base64'));
   // The output starts with the first key, and on a loaded machine it has been seen to start as
-  // late as the first fanfare's third step: the judge takes that start for what it is.
+  // late as the first fanfare's third step; the speaker follows the audio graph's clock. The judge
+  // takes both for what they are (tests/judge/tolerances.h).
   report(judge(['sound', '--lane', lane, '--samples', samples, '--format', 'f32', '--rate', String(recorded.sampleRate),
-                '--tones', join(expected.dir, 'tones.txt'), '--late-start', 'yes']));
+                '--tones', join(expected.dir, 'tones.txt'), '--late-start', 'yes', '--device-clock', 'yes']));
   await context.close();
 }
 
