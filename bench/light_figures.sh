@@ -1,47 +1,35 @@
 #!/usr/bin/env bash
-# What the real window costs the machine, this tree beside another (by default the tree before the
-# window surface and the quick exit), each figure measured for both in the same run, one after the
+# What the real window costs the machine, this tree beside another (BASE, a commit given on the
+# command line), each figure measured for both in the same run, one after the
 # other on the same Xvfb: CPU of the welcome star field, of the victory animation and blocked in
 # ReadKey; start to first frame; peak memory; the end of the process after the window is closed or
 # SIGTERM is sent during the victory animation with SDL's disk audio driver; and, with PulseAudio on
 # a null sink (started here), the game's and the server's CPU blocked in ReadKey.
 #
-#   bench/light_figures.sh [BUILD [BASE]]   BUILD defaults to build (built by scripts/setup --test),
-#                                          BASE to 802808d; BASE's tree is built under
-#                                          BUILD/light-figures/base.
-set -uo pipefail
+#   bench/light_figures.sh BUILD BASE   BUILD: this tree's build (scripts/setup --test), BASE: the
+#                                      commit to compare with (the tree before the window surface
+#                                      and the quick exit was 802808d); BASE's tree is built under
+#                                      BUILD/light-figures/base-BASE.
 cd "$(dirname "$0")/.." || exit 1
-
-build=${1:-build}
-base=${2:-802808d}
+# shellcheck source=bench/preamble.sh
+source bench/preamble.sh
+if [ "$#" -ne 2 ]; then
+  echo "usage: bench/light_figures.sh BUILD BASE" >&2
+  exit 64
+fi
+build=$1
+base=$2
 E2E=$build/korvanel-e2e
-for file in "$E2E" "$build/korvanel" "$build/korvanel-headless"; do
-  if [ ! -x "$file" ]; then
-    echo "light_figures: $file is not built (scripts/setup --test)" >&2
-    exit 1
-  fi
-done
-out=$(cd "$build" && pwd)/light-figures
-mkdir -p "$out"
+MEASURE=$build/bench-window_measure
+bench_needs light_figures "$E2E" "$MEASURE" "$build/korvanel" "$build/korvanel-headless"
+bench_out light-figures keep
 rm -rf "${out:?}/runs"
-
 # The other tree, built once per commit.
 src=$out/base-$base
-if [ ! -x "$src/build/korvanel" ]; then
-  rm -rf "$src"
-  mkdir -p "$src"
-  git archive "$base" | tar -x -C "$src" || exit 1
-  cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
-  cmake --build "$src/build" -j "$(nproc)" --target korvanel korvanel-headless >/dev/null || exit 1
-fi
+bench_base_tree "$base" "$src" korvanel korvanel-headless
+bench_display "$out/runs"
 
-# shellcheck source=tests/e2e/display.sh
-source tests/e2e/display.sh
-trap stop_started EXIT
-trap 'exit 130' INT TERM HUP
-start_display "$out/runs" || exit 1
-
-# measure NAME TREE ARGS...: korvanel-e2e measure (this tree's driver for both games) on TREE's
+# measure NAME TREE ARGS...: bench-window_measure (this tree's for both games) on TREE's
 # game; the figures go to standard output, one "ok" line each.
 measure() {
   local name=$1 tree=$2
@@ -49,7 +37,7 @@ measure() {
   echo "-- $name: $tree"
   local game=$build
   [ "$tree" = "$base" ] && game=$src/build
-  timeout 600 "$E2E" measure --lane "$tree" --game "$game/korvanel" --headless "$game/korvanel-headless" \
+  timeout 600 "$MEASURE" --lane "$tree" --game "$game/korvanel" --headless "$game/korvanel-headless" \
     --out "$out/runs/$tree/${name// /-}" "$@" | grep -v '^ok   .*: \(check\|setup\|name\)'
 }
 

@@ -5,32 +5,21 @@
 # in the window (and replayed headless, every frame hash checked).
 #
 #   bench/record_figures.sh [BUILD]   BUILD defaults to build (built by scripts/setup --test)
-set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
-
+# shellcheck source=bench/preamble.sh
+source bench/preamble.sh
 build=${1:-build}
 E2E=$build/korvanel-e2e
-for file in "$E2E" "$build/korvanel" "$build/korvanel-headless"; do
-  if [ ! -x "$file" ]; then
-    echo "record_figures: $file is not built (scripts/setup --test)" >&2
-    exit 1
-  fi
-done
-out=$(cd "$build" && pwd)/record-figures
-rm -rf "$out"
-mkdir -p "$out"
-
-# shellcheck source=tests/e2e/display.sh
-source tests/e2e/display.sh
-trap stop_started EXIT
-trap 'exit 130' INT TERM HUP
-start_display "$out" || exit 1
+MEASURE=$build/bench-window_measure
+bench_needs record_figures "$E2E" "$MEASURE" "$build/korvanel" "$build/korvanel-headless"
+bench_out record-figures
+bench_display "$out"
 
 measure() {
   local name=$1
   shift
   echo "-- $name"
-  timeout 600 "$E2E" measure --lane "$name" --game "$build/korvanel" --headless "$build/korvanel-headless" \
+  timeout 600 "$MEASURE" --lane "$name" --game "$build/korvanel" --headless "$build/korvanel-headless" \
     --out "$out/$name" --setup tests/e2e/measure_setup.keys --skip 12000 --env SDL_AUDIODRIVER=no-such-driver "$@" |
     grep -v '^ok   .*: \(check\|setup\|name\)'
 }
@@ -42,10 +31,9 @@ done
 
 # The 7 x 7 lane's setup with the largest board instead.
 sed 's/^key 2              # 7 x 7$/key 3              # 9 x 9/' tests/e2e/computer_7x7.keys >"$out/computer_9x9.keys"
-sed 's/^key 2$/key 3/' tests/e2e/computer_7x7_replay.keys >"$out/computer_9x9_replay.keys"
 echo "-- a 9 x 9 game against the computer, recorded"
 timeout 600 "$E2E" computer --lane record-9x9 --game "$build/korvanel" --headless "$build/korvanel-headless" \
-  --out "$out/9x9" --setup "$out/computer_9x9.keys" --replay-setup "$out/computer_9x9_replay.keys" --size 9 \
+  --out "$out/9x9" --setup "$out/computer_9x9.keys" --size 9 \
   --record "$out/9x9.rec" --env SDL_AUDIODRIVER=no-such-driver | grep -i 'record\|FAIL'
 echo "9 x 9 recording: $(wc -c <"$out/9x9.rec") bytes (goal < 20 KB); entries:"
 awk '!/^#/ {print $1}' "$out/9x9.rec" | sort | uniq -c

@@ -9,44 +9,30 @@
 # records the game's stream as the server sees it (pactl; pw-link and pw-dump for pipewire), taken
 # 3 s after the start, before the counted stretch so that the queries are not counted; one last run
 # per server takes it in the middle of the counted stretch instead, to show the stream is still
-# there and linked while counted. BASE's game (802808d by default, the tree before the silent
-# stop; - for none) takes its turn beside this tree's in each run, built with this tree's
-# bench-sdl_blocked_cpu.cpp under BUILD/sound-server-base-BASE. The benchmark installs the servers
-# when they are missing.
+# there and linked while counted. BASE's game (a commit; none by default, or given as -; the tree
+# before the silent stop was 802808d) takes its turn beside this tree's in each run, built with
+# this tree's bench-sdl_blocked_cpu.cpp under BUILD/sound-server-base-BASE. The benchmark installs
+# the servers when they are missing.
 #
 #   bench/sound_server_figures.sh [BUILD [RUNS [BASE]]]   BUILD defaults to build (needs its
 #                                                         bench-sdl_blocked_cpu,
 #                                                         bench-sdl_sound_latency and korvanel-e2e),
 #                                                         RUNS to 3; logs and the stream records
 #                                                         in BUILD/sound-server-figures.
-set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
-
+# shellcheck source=bench/preamble.sh
+source bench/preamble.sh
 build=${1:-build}
 runs=${2:-3}
-base=${3:-802808d}
+base=${3:--}
 E2E=$build/korvanel-e2e
-for file in "$E2E" "$build/bench-sdl_blocked_cpu" "$build/bench-sdl_sound_latency"; do
-  if [ ! -x "$file" ]; then
-    echo "sound_server_figures: $file is not built" >&2
-    exit 1
-  fi
-done
-out=$(cd "$build" && pwd)/sound-server-figures
-rm -rf "$out"
-mkdir -p "$out"
+bench_needs sound_server_figures "$E2E" "$build/bench-sdl_blocked_cpu" "$build/bench-sdl_sound_latency"
+bench_out sound-server-figures
 
 trees=(this)
 if [ "$base" != - ]; then
   src=$(cd "$build" && pwd)/sound-server-base-$base
-  if [ ! -x "$src/build/bench-sdl_blocked_cpu" ]; then
-    rm -rf "$src"
-    mkdir -p "$src"
-    git archive "$base" | tar -x -C "$src" || exit 1
-    cp bench/sdl_blocked_cpu.cpp "$src/bench/"
-    cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
-    cmake --build "$src/build" -j "$(nproc)" --target bench-sdl_blocked_cpu >/dev/null || exit 1
-  fi
+  bench_base_tree "$base" "$src" --with bench/sdl_blocked_cpu.cpp --type Release bench-sdl_blocked_cpu
   trees+=("$base")
 fi
 
@@ -60,11 +46,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${missing[@]}" >/dev/null || { echo "sound_server_figures: could not install ${missing[*]}" >&2; exit 1; }
 fi
 
-# shellcheck source=tests/e2e/display.sh
-source tests/e2e/display.sh
-trap stop_started EXIT
-trap 'exit 130' INT TERM HUP
-start_display "$out" || exit 1
+bench_display "$out"
 
 # Each server lives in a directory of its own: its runtime directory, home and configuration, so
 # that it neither finds nor disturbs any other server of the machine.

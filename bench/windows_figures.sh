@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows build's figures under Wine, next to the Linux window's in the same run and on the
-# same X server (Xvfb with openbox): the exe's and the zip's size, then korvanel-e2e measure on
+# same X server (Xvfb with openbox): the exe's and the zip's size, then bench-window_measure on
 # build/korvanel and on wine build-windows/korvanel.exe: start to first frame, CPU in the star
 # field and blocked in ReadKey (the game's process; under Wine also wineserver's, which does
 # Wine's side of every window and message call), key event to shown frame, peak memory. Both
@@ -13,36 +13,27 @@
 #
 #   bench/windows_figures.sh [BUILD]   (BUILD: the native build, default build; needs
 #                                       scripts/setup --test and scripts/windows run)
-set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
-
+# shellcheck source=bench/preamble.sh
+source bench/preamble.sh
 build=${1:-build}
 E2E=$build/korvanel-e2e
+MEASURE=$build/bench-window_measure
 exe=build-windows/korvanel.exe
-for file in "$E2E" "$build/korvanel" "$build/korvanel-headless" "$exe"; do
-  if [ ! -e "$file" ]; then
-    echo "windows_figures: $file is not built (scripts/setup --test, scripts/windows)" >&2
-    exit 1
-  fi
-done
-out=$(cd "$build" && pwd)/windows-figures
-rm -rf "$out"
-mkdir -p "$out"
+bench_needs windows_figures "$E2E" "$MEASURE" "$build/korvanel-judge" "$build/korvanel" "$build/korvanel-headless" "$exe"
+bench_out windows-figures
 work=$(mktemp -d /tmp/korvanel-windows-figures.XXXXXX)
 export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
 # winebus.sys polls for game controllers and keeps a core 1.5 % busy: not the game's doing.
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winebus.sys=d"
 mkdir -p "$HOME"
-# shellcheck source=tests/e2e/display.sh
-source tests/e2e/display.sh
+bench_display "$out"
 cleanup() {
   [ -d "$WINEPREFIX" ] && timeout 20 wineserver -k 2>/dev/null
   stop_started
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-start_display "$out" || exit 1
 
 echo "== sizes"
 echo "korvanel.exe: $(stat -c %s "$exe") bytes"
@@ -67,7 +58,7 @@ measure() {
   local name=$1
   shift
   echo "== $name"
-  timeout 300 "$E2E" measure --lane "$name" --headless "$build/korvanel-headless" \
+  timeout 300 "$MEASURE" --lane "$name" --headless "$build/korvanel-headless" \
     --setup tests/e2e/measure_setup.keys --out "$out/${name// /-}" --env SDL_AUDIODRIVER=dummy "$@"
 }
 measure "Linux window" --game "$build/korvanel"
@@ -90,5 +81,6 @@ pcm.recorder {
 EOF
 timeout 300 "$E2E" run --lane wasapi --script tests/e2e/human_5x5.keys --game "$exe" --headless "$build/korvanel-headless" \
   --out "$out/wasapi" --wrap wine --appear-timeout 30000 | grep -v '^ok '
-[ -s "$samples" ] && timeout 300 "$E2E" sound --lane "Wine's audio" --samples "$samples" --tones "$out/wasapi/expected.tones"
+[ -s "$samples" ] && timeout 300 "$build/korvanel-judge" sound --lane "Wine's audio" --samples "$samples" \
+  --format s16 --rate 48000 --tones "$out/wasapi/expected.tones"
 echo "== on Xvfb 1600x1200x24 with openbox, $(nproc) cores, $(wine --version)"

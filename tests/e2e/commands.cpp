@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "tests/e2e/report.h"
+#include "tests/judge/report.h"
 #include "tests/e2e/scenario_runner.h"
 
 namespace e2e {

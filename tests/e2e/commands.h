@@ -18,8 +18,6 @@ struct Arguments {
 
 int RunCommand(const Arguments& arguments);
 int ComputerCommand(const Arguments& arguments);
-int SoundCommand(const Arguments& arguments);
-int MeasureCommand(const Arguments& arguments);
 int DisplayCommand(const Arguments& arguments);
 
 }  // namespace e2e

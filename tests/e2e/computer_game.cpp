@@ -1,29 +1,30 @@
 // korvanel-e2e computer: a human-by-computer game played to its end in the real window, the way a
-// person plays it: look at the board, type a line. The computer's lines are random (its generator
-// follows the time of day), so no script can know the frames in advance. Instead every line the
-// computer drew is read off the window at each of our turns, and afterwards the whole game is
-// replayed on the headless runner as a human-by-human game between "computer" and us, in which
-// player 1 types the computer's lines. Player 1's prompts are erased before each of ours, so the
-// frames at our turns, and the game-over screen, must be the real window's, pixel for pixel.
-//
-// With --record FILE the game also records itself, and the recording is replayed headless: every
-// frame hash must hold, the replay's last frame must be the window's game-over screen, and its
-// tone log goes to FILE.tones for the sound command to compare with what was heard.
+// person plays it: look at the board, type a line (a careful player's, read off the window by the
+// judge's board). The computer's lines are random (its generator follows the time of day), so no
+// script can know the frames in advance. Instead the game records itself (--record FILE, or
+// OUT/game.rec), and the recording is replayed headless: every frame hash must hold, the replay's
+// last frame must be the window's game-over screen, and its tone log goes to FILE.tones for
+// korvanel-judge sound. With --record, the recording played back in a window must end there too.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "tests/e2e/board.h"
+#include "tests/judge/board.h"
 #include "tests/e2e/commands.h"
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/key_names.h"
-#include "tests/e2e/report.h"
+#include "tests/judge/report.h"
 #include "tests/e2e/scenario_runner.h"
-#include "tests/e2e/text_file.h"
+#include "tests/judge/judge.h"
+#include "tests/judge/text_file.h"
 
 namespace e2e {
+
+using judge::Board;
+using judge::GameOver;
+using judge::Keys;
 
 namespace {
 
@@ -33,36 +34,21 @@ constexpr int kAnswerMs = 5000;  // for the game to take our keys
 // figure with raised arms (player 2 to move), the name above it left out.
 constexpr Region kPromptArea{390, 90, 530, 200};
 constexpr Region kTurnFigure{460, 270, 540, 405};
-// The game-over panel: pattern 9 in blue on the black screen.
-constexpr Region kGameOverPanel{161, 141, 479, 309};
-constexpr Pixel kBlue{0x00, 0x00, 0xAA};
-
-bool GameOver(const Image& frame) {
-  if (frame.At(0, 0) != Pixel{}) return false;
-  int blue = 0, all = 0;
-  for (int y = kGameOverPanel.y1; y <= kGameOverPanel.y2; ++y) {
-    for (int x = kGameOverPanel.x1; x <= kGameOverPanel.x2; ++x, ++all) blue += frame.At(x, y) == kBlue;
-  }
-  return blue * 10 >= all * 3;
-}
-
 class ComputerGame {
  public:
   ComputerGame(const Arguments& arguments, Report& report)
       : arguments_(arguments),
         report_(report),
         out_(arguments.One("out")),
-        size_(std::stoi(arguments.Or("size", "7"))) {}
+        size_(std::stoi(arguments.Or("size", "7"))),
+        recording_(arguments.Or("record", out_ + "/game.rec")) {}
 
   int Run();
 
  private:
   bool Play(GameWindow& game, const Image& reference);
-  bool Replay();
   bool ReplayRecording();
   bool ReplayInWindow(XSession& x);
-  // Whether the window's frame `name` is the replay's.
-  bool Matches(const std::string& name, const std::string& check);
   bool Fail(const std::string& check, const std::string& why) {
     report_.Fail(check, why);
     return false;
@@ -77,9 +63,8 @@ class ComputerGame {
   Report& report_;
   std::string out_;
   int size_;
-  std::ostringstream replay_;       // the moves and shots after the replay's setup
-  std::vector<std::string> shots_;  // frames of the real window, in out_/window
-  std::string gameCheck_ = "a whole game against the computer, read from the window";
+  std::string recording_;
+  std::string gameCheck_ = "a whole game against the computer, played by looking at the window";
 };
 
 int ComputerGame::Run() {
@@ -96,15 +81,13 @@ int ComputerGame::Run() {
 
   XSession x;
   if (!x.Ok()) return Stop("display", "cannot connect to the X display");
-  std::vector<std::string> argv{arguments_.One("game")};
-  const std::string recording = arguments_.Or("record", "");
-  if (!recording.empty()) argv.insert(argv.end(), {"--record", recording});
+  const std::vector<std::string> argv{arguments_.One("game"), "--record", recording_};
   GameWindow game(x, argv, arguments_.All("env"), out_ + "/game.log");
   std::string why;
   if (!game.Appear(kAppearMs, why)) return Stop("window shows", why);
   if (!StepRunner(game, options, report_).Run(steps)) return 1;
 
-  if (!Play(game, *reference) || !Replay()) return 1;
+  if (!Play(game, *reference)) return 1;
 
   // The whole game ran without a sound device when the environment took it away; say so.
   const std::vector<std::string> threads = ThreadNames(game.Game().Pid());
@@ -124,7 +107,9 @@ int ComputerGame::Run() {
     return Stop("Esc ends the program", code ? "exit code " + std::to_string(*code) : "the game did not end");
   }
   report_.Pass("Esc ends the program", "exit code 0");
-  if (!recording.empty() && (!ReplayRecording() || !ReplayInWindow(x))) return 1;
+  if (!ReplayRecording()) return 1;
+  // Played back in a window as well where the lane asked for the recording (a minute of its own).
+  if (arguments_.values.count("record") != 0 && !ReplayInWindow(x)) return 1;
   return report_.Failures() == 0 ? 0 : 1;
 }
 
@@ -132,9 +117,8 @@ bool ComputerGame::Play(GameWindow& game, const Image& reference) {
   const auto ourTurn = [&](const Image& frame) {
     return Compare(frame, reference, kPromptArea).count == 0 && Compare(frame, reference, kTurnFigure).count == 0;
   };
-  Board known(size_);
   int turn = 0;
-  for (;;) {
+  for (;; ++turn) {
     WaitOptions wait;
     wait.timeoutMs = kTurnMs;
     const FrameWait seen = game.WaitFor([&](const Image& frame) { return ourTurn(frame) || GameOver(frame); }, wait);
@@ -145,79 +129,31 @@ bool ComputerGame::Play(GameWindow& game, const Image& reference) {
                       std::to_string(kTurnMs / 1000) + " s: " + seen.why + " (" + out_ + "/stuck-window.png)");
     }
     const Image& frame = *seen.frame;
-    std::set<Line> fresh;
-    const bool over = GameOver(frame);
-    if (over) {
-      for (const Line& line : known.AllLines()) {
-        if (!known.IsDrawn(line)) fresh.insert(line);
-      }
-    } else {
-      const Board seenBoard = Board::Read(frame, size_);
-      for (const Line& line : known.Drawn()) {
-        if (!seenBoard.IsDrawn(line)) return Fail(gameCheck_, "line " + Keys(line) + " is no longer on the board");
-      }
-      for (const Line& line : seenBoard.Drawn()) {
-        if (!known.IsDrawn(line)) fresh.insert(line);
-      }
+    if (GameOver(frame)) {
+      Save(frame, "game-over");
+      report_.Pass(gameCheck_, std::to_string(turn) + " turns of ours to the game-over screen");
+      return true;
     }
-    const auto order = TurnOrder(known, fresh, over);
-    if (!order) {
-      Save(frame, "impossible-turn");
-      return Fail(gameCheck_, "the " + std::to_string(fresh.size()) + " lines the computer drew after turn " +
-                                  std::to_string(turn) + " cannot be one turn of the game");
+    const auto line = Board::Read(frame, size_).Choose();
+    if (!line) {
+      Save(frame, "no-line-left");
+      return Fail(gameCheck_, "no line left to play, yet no game-over screen");
     }
-    for (const Line& line : *order) {
-      replay_ << "key " << Keys(line) << "   # the computer\n";
-      known.Draw(line);
-    }
-    const std::string name = over ? "game-over" : "turn-" + std::to_string(++turn);
-    Save(frame, name);
-    shots_.push_back(name);
-    replay_ << "shot " << name << "\n";
-    if (over) return true;
-
-    const auto line = known.Choose();
-    if (!line) return Fail(gameCheck_, "no line left to play, yet no game-over screen");
     std::vector<platform::headless::ScriptKey> keys;
     for (const char c : Keys(*line)) keys.push_back({{static_cast<std::uint8_t>(c), 0}, false});
     if (!game.Type(*XKeyNames(keys))) return Fail(gameCheck_, "xdotool could not type " + Keys(*line));
-    replay_ << "key " << Keys(*line) << "\n";
-    known.Draw(*line);
     // Our keys change the prompt at once; wait for that before looking for the next turn.
     WaitOptions answer;
     answer.timeoutMs = kAnswerMs;
     answer.stable = false;
     if (!game.WaitFor([&](const Image& f) { return !ourTurn(f); }, answer).ok) {
-      return Fail(gameCheck_, "the game did not take the keys " + Keys(*line) + " of turn " + std::to_string(turn));
+      return Fail(gameCheck_, "the game did not take the keys " + Keys(*line) + " of turn " + std::to_string(turn + 1));
     }
   }
 }
 
-bool ComputerGame::Replay() {
-  const std::string script = out_ + "/replay.keys";
-  {
-    std::ofstream out(script);
-    out << "# The game just played in the window, replayed between two humans: player 1 types the\n"
-           "# computer's lines.\n"
-        << ReadTextFile(arguments_.One("replay-setup")) << replay_.str() << "key <Esc>\n";
-  }
-  if (!RunHeadless(arguments_.One("headless"), script, out_ + "/replay", report_)) return false;
-  // Our turns first, then the game-over screen, each its own check.
-  int compared = 0;
-  for (const std::string& name : shots_) {
-    if (name == "game-over") continue;
-    if (!Matches(name, gameCheck_)) return false;
-    ++compared;
-  }
-  report_.Pass(gameCheck_, std::to_string(compared) + " turns of ours, each frame as in the headless replay");
-  const std::string over = "game-over screen after the computer game";
-  if (!Matches("game-over", over)) return false;
-  report_.Pass(over, "as in the replay");
-  return true;
-}
-
 bool ComputerGame::ReplayRecording() {
-  const std::string recording = arguments_.One("record");
+  const std::string& recording = recording_;
   const std::string check = "the window's recording replayed headless, every frame hash equal";
   const std::string final = out_ + "/recording-final.png";
   Process replay({arguments_.One("headless"), "--replay", recording, "--final", final, "--tones", recording + ".tones"},
@@ -238,10 +174,10 @@ bool ComputerGame::ReplayRecording() {
   const auto window = ReadPng(out_ + "/window/game-over.png");
   const auto replayed = ReadPng(final);
   if (!window || !replayed) return Fail(last, "a frame is missing");
-  const Difference difference = Compare(*window, *replayed);
-  if (difference.count != 0) {
-    WritePng(DifferencePicture(*window, *replayed), out_ + "/recording-final-diff.png");
-    return Fail(last, std::to_string(difference.count) + " pixels differ (" + out_ + "/recording-final-diff.png)");
+  const judge::FrameVerdict verdict = judge::JudgeFrame(*window, *replayed);
+  if (!verdict.ok) {
+    if (verdict.picture) WritePng(*verdict.picture, out_ + "/recording-final-diff.png");
+    return Fail(last, verdict.detail + "; captured | headless | difference in " + out_ + "/recording-final-diff.png");
   }
   report_.Pass(last, "the game-over screen, pixel for pixel");
   return true;
@@ -251,7 +187,7 @@ bool ComputerGame::ReplayRecording() {
 // by itself on the game-over screen, no sooner than its last key was typed.
 bool ComputerGame::ReplayInWindow(XSession& x) {
   const std::string check = "the recording played back in the window";
-  const std::string recording = arguments_.One("record");
+  const std::string& recording = recording_;
   const auto over = ReadPng(out_ + "/window/game-over.png");
   if (!over) return Fail(check, "no game-over frame of the window");
   const std::string text = ReadTextFile(recording);
@@ -288,17 +224,6 @@ bool ComputerGame::ReplayInWindow(XSession& x) {
   return true;
 }
 
-bool ComputerGame::Matches(const std::string& name, const std::string& check) {
-  const auto real = ReadPng(out_ + "/window/" + name + ".png");
-  const auto expected = ReadPng(out_ + "/replay/expected/" + name + ".png");
-  if (!real || !expected) return Fail(check, "frame " + name + " is missing");
-  const Difference difference = Compare(*real, *expected);
-  if (difference.count == 0) return true;
-  WritePng(DifferencePicture(*real, *expected), out_ + "/" + name + "-diff.png");
-  return Fail(check, "frame " + name + ": " + std::to_string(difference.count) + " pixels differ, the first at (" +
-                         std::to_string(difference.firstX) + ", " + std::to_string(difference.firstY) +
-                         "); window | headless | difference in " + out_ + "/" + name + "-diff.png");
-}
 }  // namespace
 
 int ComputerCommand(const Arguments& arguments) {

@@ -1,10 +1,9 @@
 // korvanel-e2e: the real-window test driver that scripts/test-window runs inside its own X server.
 //   run      SCENARIO   the game in its window against the headless runner, frame by frame
 //   computer            a human-by-computer game played by reading the window
-//   sound    FILE.raw   the samples written by SDL's disk audio driver, measured
 //   display             waits for the X server (and its window manager) to be ready
-//   measure             the figures of the real window, for bench/window_figures.sh
-// Each prints one "ok" or "FAIL" line per check and exits 0 only if every check passed.
+// Each prints one "ok" or "FAIL" line per check and exits 0 only if every check passed. The frames
+// are judged by the judge's library (tests/judge/), the sound by korvanel-judge sound.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,10 +22,9 @@ void Usage() {
       "usage: korvanel-e2e run --lane NAME --script FILE --game BIN --headless BIN --out DIR [--env N=V]...\n"
       "                [--wrap ARG]... [--game-arg ARG]... [--shot-timeout MS] [--close-bound MS] [--appear-timeout MS]\n"
       "                [--exit-timeout MS]\n"
-      "       korvanel-e2e computer --lane NAME --game BIN --headless BIN --out DIR --setup FILE [--env N=V]...\n"
-      "       korvanel-e2e sound --lane NAME --samples FILE.raw --tones FILE\n"
-      "       korvanel-e2e display [--timeout MS] [--window-manager yes]\n"
-      "       korvanel-e2e measure --game BIN --out DIR\n");
+      "       korvanel-e2e computer --lane NAME --game BIN --headless BIN --out DIR --setup FILE [--record FILE]\n"
+      "                [--env N=V]...\n"
+      "       korvanel-e2e display [--timeout MS] [--window-manager yes]\n");
 }
 
 }  // namespace
@@ -48,8 +46,8 @@ int main(int argc, char** argv) {
     arguments.values[flag.substr(2)].push_back(argv[++i]);
   }
   const std::map<std::string, std::function<int(const e2e::Arguments&)>> commands = {
-      {"run", e2e::RunCommand},         {"computer", e2e::ComputerCommand}, {"sound", e2e::SoundCommand},
-      {"measure", e2e::MeasureCommand}, {"display", e2e::DisplayCommand},
+      {"run", e2e::RunCommand},         {"computer", e2e::ComputerCommand},
+      {"display", e2e::DisplayCommand},
   };
   const auto found = commands.find(command);
   if (found == commands.end()) {

@@ -2,9 +2,12 @@
 // the letterbox before it is judged.
 #include "tests/e2e/game_window.h"
 
-#include "tests/e2e/unscale.h"
+#include "tests/judge/unscale.h"
 
 namespace e2e {
+
+using judge::Unscale;
+using judge::Unscaled;
 
 namespace {
 

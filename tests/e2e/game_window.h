@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/image.h"
+#include "tests/judge/image.h"
 #include "tests/e2e/process.h"
 #include "tests/e2e/x_session.h"
 

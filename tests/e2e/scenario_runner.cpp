@@ -11,8 +11,10 @@
 #include "platform/headless/headless.h"
 #include "tests/e2e/game_window.h"
 #include "tests/e2e/key_names.h"
-#include "tests/e2e/scenario.h"
-#include "tests/e2e/text_file.h"
+#include "tests/judge/scenario.h"
+#include "tests/judge/judge.h"
+#include "tests/judge/text_file.h"
+#include "tests/judge/tolerances.h"
 
 namespace e2e {
 
@@ -21,7 +23,6 @@ namespace {
 constexpr int kHeadlessMs = 120000;
 constexpr int kWindowStateMs = 5000;
 constexpr int kVictoryMs = 10000;
-constexpr Pixel kStar{0xAA, 0xAA, 0xAA};  // light grey, the star field's colour
 // The band above the game-over panel, where the victory animation's top figure walks.
 constexpr Region kTopFigureBand{0, 0, 639, 130};
 // How soon the game must end once its display is gone, and how it must say so.
@@ -156,7 +157,7 @@ bool StepRunner::Shot(const Step& step) {
   std::optional<Pixel> allowed;
   if (starsNext_) {
     wait.stable = false;  // the stars never hold still
-    allowed = kStar;
+    allowed = judge::tolerance::kStar;
     starsNext_ = false;
   }
   const FrameWait seen = game_.WaitForFrame(*expected, wait, allowed);
@@ -168,14 +169,15 @@ bool StepRunner::Shot(const Step& step) {
   const std::string base = options_.outDir + "/" + step.name;
   std::ostringstream why;
   why << "frame " << step.name << " after " << options_.shotTimeoutMs / 1000 << " s: " << seen.why;
-  if (seen.frame) {
-    const Difference difference = Compare(*seen.frame, *expected, std::nullopt, allowed);
-    why << " (" << difference.count << " pixels, the first at (" << difference.firstX << ", " << difference.firstY
-        << "))";
-    WritePng(DifferencePicture(*seen.frame, *expected, std::nullopt, allowed), base + "-diff.png");
-    why << "; window | headless | difference in " << base << "-diff.png";
+  if (seen.window) {
+    // The last capture as every lane's frames are judged, with the judge's words and picture.
+    const judge::FrameVerdict verdict = judge::JudgeFrame(*seen.window, *expected, allowed.has_value());
+    why << " (" << verdict.detail << ")";
+    if (verdict.picture && WritePng(*verdict.picture, base + "-diff.png")) {
+      why << "; captured | headless | difference in " << base << "-diff.png";
+    }
+    WritePng(*seen.window, base + "-window.png");
   }
-  if (seen.window) WritePng(*seen.window, base + "-window.png");
   why_ = why.str();
   return false;
 }

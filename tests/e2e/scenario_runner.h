@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "tests/e2e/game_window.h"
-#include "tests/e2e/report.h"
-#include "tests/e2e/scenario.h"
+#include "tests/judge/report.h"
+#include "tests/judge/scenario.h"
+#include "tests/judge/text_file.h"
 
 namespace e2e {
+
+using judge::ParseScenario;
+using judge::ReadTextFile;
+using judge::Report;
+using judge::Step;
 
 struct ScenarioOptions {
   std::string scriptPath;

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "tests/e2e/key_names.h"
-#include "tests/e2e/scenario.h"
+#include "tests/judge/scenario.h"
 
 namespace e2e {
+using namespace judge;
 namespace {
 
 // The steps as one line: "keys(2) shot:a action:close".

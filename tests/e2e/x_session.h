@@ -8,9 +8,19 @@
 #include <optional>
 #include <string>
 
-#include "tests/e2e/image.h"
+#include "tests/judge/image.h"
 
 namespace e2e {
+
+// The judge's pictures are the driver's own words (named one by one: Xlib has a Region too).
+using judge::Compare;
+using judge::Difference;
+using judge::DifferencePicture;
+using judge::Image;
+using judge::Pixel;
+using judge::ReadPng;
+using judge::Region;
+using judge::WritePng;
 
 struct WindowState {
   bool viewable = false;

@@ -1,20 +1,19 @@
 // The browser tests of the web page: Debian's Chromium, headless, driven by playwright-core. The
-// page plays the headless runner's key scripts; each frame at a wait for a key is read back from
-// the page (the canvas as shown, its scale undone) and compared pixel for pixel with the runner's
-// frame for the same keys. The sound is taken from the real audio graph, after the speaker's
-// output node, and measured against the runner's tone log.
+// page plays the headless runner's key scripts, as korvanel-judge plan lays them out; each frame
+// at a wait for a key is taken from the page (the canvas as shown) and handed to korvanel-judge
+// frame with the runner's frame for the same keys. The sound is taken from the real audio graph,
+// after the speaker's output node, and handed to korvanel-judge sound with the runner's tone log.
+// This file only drives the page: every comparison is the judge's, as for the other lanes.
 //
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
-//        --out build/test-web [--lane human|computer|sound|keys|hidden]...
-// Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed.
+//        --out build/test-web [--judge build/korvanel-judge] [--lane human|computer|sound|keys|hidden]...
+// Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed, 64 for a
+// lane that does not exist.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
-import { delimiter, join, resolve } from 'node:path';
+import { delimiter, dirname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
-import { parseScript } from './key_script.mjs';
-import { compareInPage, framePixels, tapSource } from './page_tools.mjs';
-import { Board, gameOver, keysOf, turnOrder } from './board.mjs';
-import { analyseSound, toneLogFromText } from './sound_check.mjs';
+import { tapSource } from './page_tools.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
 const source = resolve(here, '../..');
@@ -32,7 +31,15 @@ const args = argumentsOf(process.argv.slice(2));
 const site = resolve(args.site || 'build-web');
 const headlessBin = resolve(args.headless || 'build/korvanel-headless');
 const out = resolve(args.out || 'build/test-web');
-const lanes = args.lane.length ? args.lane : ['human', 'computer', 'sound', 'keys', 'hidden'];
+const judgeBin = resolve(args.judge || join(dirname(headlessBin), 'korvanel-judge'));
+const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden'];
+const lanes = args.lane.length ? args.lane : allLanes;
+for (const lane of lanes) {
+  if (!allLanes.includes(lane)) {
+    console.error(`browser_test: no lane "${lane}" (the lanes are ${allLanes.join(' ')})`);
+    process.exit(64);
+  }
+}
 
 function onPath(name) {
   for (const dir of (process.env.PATH || '').split(delimiter)) {
@@ -66,6 +73,30 @@ const failures = [];
 function check(lane, what, ok, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${lane}: ${what}${detail ? ' (' + detail + ')' : ''}`);
   if (!ok) failures.push(`${lane}: ${what}`);
+}
+
+// Runs korvanel-judge; its exit code 0 or 1 is the verdict, anything else a fault of the lane.
+function judge(args) {
+  const run = spawnSync(judgeBin, args, { encoding: 'utf8' });
+  if (run.status !== 0 && run.status !== 1) {
+    throw new Error(`korvanel-judge ${args[0]} ended with ${run.status}: ${(run.stderr || '').trim().slice(0, 300)}`);
+  }
+  return { ok: run.status === 0, lines: run.stdout.split('\n').filter(Boolean) };
+}
+
+// The judge's verdict lines, printed and counted as this file's own checks are.
+function report(verdict) {
+  for (const line of verdict.lines) {
+    console.log(line);
+    if (line.startsWith('FAIL')) failures.push(line.slice(5));
+  }
+}
+
+// The key script as the judge lays it out: one command a line, the keys in Playwright's names.
+function planOf(scriptPath) {
+  const run = spawnSync(judgeBin, ['plan', '--script', scriptPath], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`korvanel-judge plan ${scriptPath}: ${(run.stderr || '').trim().slice(0, 300)}`);
+  return run.stdout.split('\n').filter(Boolean).map((line) => JSON.parse(line));
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -103,24 +134,27 @@ async function grabCanvas(page) {
   return page.screenshot({ clip: box, type: 'png' });
 }
 
+// The judge's verdict on a captured frame (a PNG file) against the runner's.
+function judgeFrame(lane, captured, expected, name, stars) {
+  return judge(['frame', '--lane', lane, '--name', name, '--captured', captured, '--expected', expected,
+                '--stars', stars ? 'yes' : 'no', '--pictures', join(out, lane)]);
+}
+
 // The frame at a wait for a key may still be changing where the program flashes a message while
-// it polls; it is read until it shows the runner's frame, for at most kShotMs.
+// it polls; it is taken until the judge finds the runner's frame, for at most kShotMs.
 const kShotMs = 3000;
-async function compareShot(lane, helper, page, name, expectedDir, stars) {
-  const expected = readFileSync(join(expectedDir, name + '.png'));
+async function compareShot(lane, page, name, expectedDir, stars) {
+  const captured = join(out, lane, name + '-web.png');
+  mkdirSync(join(out, lane), { recursive: true });
   const until = Date.now() + kShotMs;
-  let actual, verdict;
+  let verdict;
   do {
-    actual = await grabCanvas(page);
-    verdict = await compareInPage(helper, actual, expected, stars);
+    writeFileSync(captured, await grabCanvas(page));
+    verdict = judgeFrame(lane, captured, join(expectedDir, name + '.png'), name, stars);
     if (!verdict.ok) await sleep(100);
   } while (!verdict.ok && Date.now() < until);
-  if (!verdict.ok) {
-    mkdirSync(join(out, lane), { recursive: true });
-    writeFileSync(join(out, lane, name + '-web.png'), actual);
-    writeFileSync(join(out, lane, name + '-headless.png'), expected);
-  }
-  check(lane, `frame ${name}`, verdict.ok, verdict.why);
+  if (verdict.ok) rmSync(captured);
+  report(verdict);
 }
 
 // Plays a key script on the page, comparing each shot; `steps` handles the "#@" steps. Without
@@ -129,9 +163,9 @@ async function compareShot(lane, helper, page, name, expectedDir, stars) {
 // runner puts them. (Typed at that wait instead, they would come a moment after it, and a prompt
 // that flashes and beeps while it polls would beep once more.) A command has then happened when
 // the program takes its first key.
-async function playScript(lane, page, helper, scriptPath, expectedDir, steps = {}, shots = true) {
+async function playScript(lane, page, scriptPath, expectedDir, steps = {}, shots = true) {
   if (!shots) return typeAhead(page, scriptPath, steps);
-  const commands = parseScript(readFileSync(scriptPath, 'utf8'));
+  const commands = planOf(scriptPath);
   let stars = false;
   let lastAt = Date.now();
   let sentAt = { blocked: 0, polled: 0 };  // when the last keys were typed
@@ -153,7 +187,7 @@ async function playScript(lane, page, helper, scriptPath, expectedDir, steps = {
     if (command.kind === 'shot' && !shots) continue;
     if (command.kind === 'shot') {
       if (timed) await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      await compareShot(lane, helper, page, command.name, expectedDir, stars);
+      await compareShot(lane, page, command.name, expectedDir, stars);
       stars = false;
     } else {
       sentAt = await typeKeys(page, command.keys);
@@ -162,7 +196,7 @@ async function playScript(lane, page, helper, scriptPath, expectedDir, steps = {
 }
 
 async function typeAhead(page, scriptPath, steps) {
-  const commands = parseScript(readFileSync(scriptPath, 'utf8')).filter((c) => c.kind !== 'shot');
+  const commands = planOf(scriptPath).filter((c) => c.kind !== 'shot');
   const waiting = () => page.evaluate(() => (window.korvanel.host.running ? window.korvanel.host.keysWaiting() : 0));
   let lastAt = Date.now();
   for (const command of commands) {
@@ -199,32 +233,44 @@ async function newGamePage(browser, url, viewport = { width: 1300, height: 1000 
 async function endsWithCode(lane, page, code) {
   const ended = await page.waitForFunction(() => window.korvanel.ended, null, { timeout: 10000 }).then(() => true, () => false);
   const exitCode = await page.evaluate(() => window.korvanel.exitCode);
-  check(lane, `the game ends with code ${code}`, ended && exitCode === code, `ended ${ended}, code ${exitCode}`);
+  if (ended && Number.isInteger(exitCode)) {
+    report(judge(['exit', '--lane', lane, '--code', String(exitCode), '--expected', String(code)]));
+  } else {
+    check(lane, `the game ends with code ${code}`, false, `ended ${ended}, code ${exitCode}`);
+  }
   const text = await page.locator('#message-text').textContent();
   check(lane, 'the page says that the game has ended', /The game has ended/.test(text), text);
 }
 
-// A whole 5 x 5 game from the welcome screen to Esc, and a new game from the end page.
-async function humanLane(browser, url, helper) {
-  const lane = 'human';
-  const script = join(source, 'tests/e2e/human_5x5.keys');
-  const expected = runHeadless(script, join(out, 'expected-human'));
-  const { context, page } = await newGamePage(browser, url);
-  await playScript(lane, page, helper, script, expected.dir, { victory: () => page.waitForTimeout(500) });
-  await endsWithCode(lane, page, 0);
-  // The end page offers the recording of the game just played, and it replays headless exactly.
+// The end page offers the recording of the game just played, and it replays headless with every
+// frame hash equal; with `lastFrame`, the replay's last frame must be that frame of the page.
+async function recordingReplays(lane, page, lastFrame = null) {
   const recording = await page.evaluate(async () => {
     const link = document.getElementById('recording');
     return link.hidden || !link.href ? null : (await fetch(link.href)).text();
   });
   check(lane, 'the end page offers the recording of the game', recording !== null, 'a download link');
-  if (recording !== null) {
-    const path = join(out, 'human-recording.txt');
-    writeFileSync(path, recording);
-    const replay = spawnSync(headlessBin, ['--replay', path], { encoding: 'utf8' });
-    check(lane, 'the recording replays headless, every frame hash equal', replay.status === 0,
-      `exit ${replay.status}${replay.stderr ? ': ' + replay.stderr.trim().slice(0, 200) : ''}`);
+  if (recording === null) return;
+  const path = join(out, `${lane}-recording.txt`);
+  const final = join(out, `${lane}-recording-final.png`);
+  writeFileSync(path, recording);
+  const replay = spawnSync(headlessBin, ['--replay', path, '--final', final], { encoding: 'utf8' });
+  check(lane, 'the recording replays headless, every frame hash equal', replay.status === 0,
+    `exit ${replay.status}${replay.stderr ? ': ' + replay.stderr.trim().slice(0, 200) : ''}`);
+  if (lastFrame !== null && replay.status === 0) {
+    report(judgeFrame(lane, lastFrame, final, 'game-over', false));
   }
+}
+
+// A whole 5 x 5 game from the welcome screen to Esc, and a new game from the end page.
+async function humanLane(browser, url) {
+  const lane = 'human';
+  const script = join(source, 'tests/e2e/human_5x5.keys');
+  const expected = runHeadless(script, join(out, 'expected-human'));
+  const { context, page } = await newGamePage(browser, url);
+  await playScript(lane, page, script, expected.dir, { victory: () => page.waitForTimeout(500) });
+  await endsWithCode(lane, page, 0);
+  await recordingReplays(lane, page);
   await page.keyboard.press('Enter');
   const restarted = await page.waitForFunction(() => !window.korvanel.ended && window.korvanel.host.framesPainted > 0,
     null, { timeout: 10000 }).then(() => true, () => false);
@@ -248,7 +294,7 @@ function soundScript() {
   return path;
 }
 
-async function soundLane(browser, url, helper) {
+async function soundLane(browser, url) {
   const lane = 'sound';
   const script = soundScript();
   const expected = runHeadless(script, join(out, 'expected-sound'));
@@ -264,82 +310,65 @@ async function soundLane(browser, url, helper) {
     check(lane, 'the output stops after a second of silence at a wait for a key', stopped && state === 'suspended',
       `context ${state}, started ${runs} times`);
   };
-  await playScript(lane, page, helper, script, expected.dir, { victory: () => page.waitForTimeout(500), quiet }, false);
+  await playScript(lane, page, script, expected.dir, { victory: () => page.waitForTimeout(500), quiet }, false);
   await endsWithCode(lane, page, 0);
   // The program's last sounds are handed to the output at its end (at most a second of them) and
   // played on after it: the tap is read once they have passed it.
   await page.waitForTimeout(1200);
   const recorded = await page.evaluate(() => window.korvanelTap.finish());
-  writeFileSync(join(out, 'sound-samples.f32'), Buffer.from(recorded.samples, 'base64'));
-  const sound = analyseSound(recorded.samples, recorded.sampleRate, toneLogFromText(expected.tones));
-  for (const verdict of sound) check(lane, verdict.what, verdict.ok, verdict.detail);
+  const samples = join(out, 'sound-samples.f32');
+  writeFileSync(samples, Buffer.from(recorded.samples, 'base64'));
+  // The output starts with the first key, and on a loaded machine it has been seen to start as
+  // late as the first fanfare's third step; the speaker follows the audio graph's clock. The judge
+  // takes both for what they are (tests/judge/tolerances.h).
+  report(judge(['sound', '--lane', lane, '--samples', samples, '--format', 'f32', '--rate', String(recorded.sampleRate),
+                '--tones', join(expected.dir, 'tones.txt'), '--late-start', 'yes', '--device-clock', 'yes']));
   await context.close();
 }
 
 // A 7 x 7 game against the computer: the setup as in the key script, then the test plays by
-// reading the page (a careful player: a box when it can, else a line that gives none), notes the
-// computer's lines from each frame at our turn, and replays the whole game on the headless runner
-// between two humans; each of our turns' frames, and the game-over screen, must be the replay's.
+// looking at the page, as a person would: korvanel-judge move reads the board off each frame at
+// our turn and names a careful player's line (a box when it can, else a line that gives none).
+// The computer's lines are random, so no script knows the frames; the page's own recording of the
+// game, replayed headless, holds every frame hash, and its last frame must be the page's
+// game-over screen.
 const kTurnMs = 30000;
-async function computerLane(browser, url, helper) {
+async function computerLane(browser, url) {
   const lane = 'computer';
   const full = readFileSync(join(source, 'tests/e2e/computer_7x7.keys'), 'utf8').split('\n');
   const setupPath = join(out, 'computer_setup.keys');
   writeFileSync(setupPath, full.slice(0, full.findIndex((l) => l.startsWith('#@ play'))).join('\n') + '\n');
   const expectedSetup = runHeadless(setupPath, join(out, 'expected-computer-setup'));
   const { context, page } = await newGamePage(browser, url);
-  await playScript(lane, page, helper, setupPath, expectedSetup.dir);
-  const known = new Board(7);
-  let replay = '';
-  const shots = [];
+  await playScript(lane, page, setupPath, expectedSetup.dir);
   let sentAt = { blocked: 0, polled: 0 };
   const framesDir = join(out, 'computer');
   mkdirSync(framesDir, { recursive: true });
-  for (let turn = 1; ; ++turn) {
+  const over = join(framesDir, 'game-over-web.png');
+  let turn = 0;
+  for (;; ++turn) {
     await atKeyWait(page, false, sentAt, kTurnMs);
-    const png = await grabCanvas(page);
-    const rgb = await framePixels(helper, png);
-    const over = gameOver(rgb);
-    const seen = over ? null : Board.read(rgb, 7);
-    const fresh = known.allLines().filter((line) => !known.isDrawn(line) && (over || seen.isDrawn(line)));
-    if (!over && [...known.drawn].some((k) => !seen.drawn.has(k))) throw new Error(`a line vanished from the board at turn ${turn}`);
-    const order = turnOrder(known, fresh, over);
-    if (!order) throw new Error(`the ${fresh.length} lines the computer drew before turn ${turn} cannot be one turn`);
-    for (const line of order) {
-      replay += `key ${keysOf(line)}   # the computer\n`;
-      known.draw(line);
+    const frame = join(framesDir, 'turn-web.png');
+    writeFileSync(frame, await grabCanvas(page));
+    const run = spawnSync(judgeBin, ['move', '--size', '7', '--frame', frame], { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`korvanel-judge move at turn ${turn + 1}: ${(run.stderr || '').trim().slice(0, 300)}`);
+    const move = run.stdout.trim();
+    if (move === 'over') {
+      writeFileSync(over, readFileSync(frame));
+      rmSync(frame);
+      break;
     }
-    const name = over ? 'game-over' : `turn-${turn}`;
-    writeFileSync(join(framesDir, name + '-web.png'), png);
-    shots.push(name);
-    replay += `shot ${name}\n`;
-    if (over) break;
-    const line = known.choose();
-    if (!line) throw new Error('no line left to play, yet no game-over screen');
-    const keys = keysOf(line);
-    sentAt = await typeKeys(page, [...keys]);
-    replay += `key ${keys}\n`;
-    known.draw(line);
+    sentAt = await typeKeys(page, [...move]);
   }
-  const replayPath = join(out, 'computer_replay.keys');
-  writeFileSync(replayPath, readFileSync(join(source, 'tests/e2e/computer_7x7_replay.keys'), 'utf8') + replay + 'key <Esc>\n');
-  const expected = runHeadless(replayPath, join(out, 'expected-computer-replay'));
-  let same = 0;
-  for (const name of shots) {
-    const verdict = await compareInPage(helper, readFileSync(join(framesDir, name + '-web.png')),
-                                        readFileSync(join(expected.dir, name + '.png')), false);
-    if (verdict.ok) ++same;
-    else check(lane, `frame ${name} as in the headless replay`, false, verdict.why);
-  }
-  check(lane, `${shots.length - 1} turns of ours and the game-over screen as in the headless replay`, same === shots.length,
-        `${same} of ${shots.length} frames`);
+  check(lane, 'a whole game against the computer, played by looking at the page', true, `${turn} turns of ours`);
   await page.keyboard.press('Escape');
   await endsWithCode(lane, page, 0);
+  await recordingReplays(lane, page, over);
   await context.close();
 }
 
 // Keys the browser would take reach the game and do nothing else.
-async function keysLane(browser, url, helper) {
+async function keysLane(browser, url) {
   const lane = 'keys';
   const script = join(here, 'browser_keys.keys');
   const expected = runHeadless(script, join(out, 'expected-keys'));
@@ -363,7 +392,7 @@ async function keysLane(browser, url, helper) {
   let navigations = 0;
   page.on('framenavigated', () => ++navigations);
   const steps = { 'no-codes': () => page.evaluate(() => { window.__noCodes = true; }) };
-  await playScript(lane, page, helper, script, expected.dir, steps);
+  await playScript(lane, page, script, expected.dir, steps);
   const state = await page.evaluate(() => ({
     same: window.__sameDocument === true, notPrevented: window.__notPrevented,
     focus: document.activeElement && document.activeElement.id,
@@ -376,13 +405,13 @@ async function keysLane(browser, url, helper) {
 }
 
 // Another tab and back, and resizes, in the middle of a game.
-async function hiddenLane(browser, url, helper) {
+async function hiddenLane(browser, url) {
   const lane = 'hidden';
   const script = join(here, 'hidden_resize.keys');
   const expected = runHeadless(script, join(out, 'expected-hidden'));
   const { context, page } = await newGamePage(browser, url);
   let other = null;
-  await playScript(lane, page, helper, script, expected.dir, {
+  await playScript(lane, page, script, expected.dir, {
     // Headless Chromium keeps every tab visible; a hidden tab's page is at worst frozen (no
     // timers, no display frames), which the lifecycle API does to it here.
     // Another tab in front and back. Headless Chromium keeps every tab visible (neither another
@@ -417,12 +446,11 @@ async function main() {
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
   // Playwright starts the browser with a fresh profile folder of its own, removed at the end.
   const browser = await chromium.launch({ executablePath: onPath('chromium'), args: flags, headless: true });
-  const helper = await (await browser.newContext()).newPage();
   try {
     const table = { human: humanLane, computer: computerLane, sound: soundLane, keys: keysLane, hidden: hiddenLane };
     for (const lane of lanes) {
       try {
-        await table[lane](browser, server.url, helper);
+        await table[lane](browser, server.url);
       } catch (error) {
         check(lane, 'runs to its end', false, error.message.split('\n')[0]);
       }

@@ -1,44 +1,5 @@
-// What the browser tests run inside pages: the frame comparison (in a blank page, where the
-// browser decodes the PNGs) and the tap on the game's audio graph.
-
-// Compares a screenshot of the canvas (any whole scale) with the headless runner's 640 x 480
-// frame. Every block of scale x scale shown pixels must be one colour, the frame's. With `stars`,
-// a pixel where either shows light grey (a star) may differ.
-export async function compareInPage(helper, actualPng, expectedPng, stars) {
-  return helper.evaluate(async ({ actual, expected, stars }) => {
-    async function pixels(base64) {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const context = canvas.getContext('2d');
-      context.drawImage(bitmap, 0, 0);
-      return { width: bitmap.width, height: bitmap.height, data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
-    }
-    const a = await pixels(actual);
-    const e = await pixels(expected);
-    const scale = a.width / 640;
-    if (!Number.isInteger(scale) || a.height !== 480 * scale) return { ok: false, why: `shown ${a.width} x ${a.height}, not a whole scale of 640 x 480` };
-    const grey = (d, i) => d[i] === 170 && d[i + 1] === 170 && d[i + 2] === 170;
-    let differ = 0, blurred = 0, first = '';
-    for (let y = 0; y < 480; ++y) {
-      for (let x = 0; x < 640; ++x) {
-        const ei = (y * 640 + x) * 4;
-        const ai = ((y * scale) * a.width + x * scale) * 4;
-        for (let dy = 0; dy < scale; ++dy) {
-          for (let dx = 0; dx < scale; ++dx) {
-            const bi = ((y * scale + dy) * a.width + x * scale + dx) * 4;
-            if (a.data[bi] !== a.data[ai] || a.data[bi + 1] !== a.data[ai + 1] || a.data[bi + 2] !== a.data[ai + 2]) ++blurred;
-          }
-        }
-        const same = a.data[ai] === e.data[ei] && a.data[ai + 1] === e.data[ei + 1] && a.data[ai + 2] === e.data[ei + 2];
-        if (same || (stars && (grey(a.data, ai) || grey(e.data, ei)))) continue;
-        if (differ++ === 0) first = `first at (${x}, ${y}): page ${a.data.slice(ai, ai + 3).join(',')}, headless ${e.data.slice(ei, ei + 3).join(',')}`;
-      }
-    }
-    if (blurred > 0) return { ok: false, why: `${blurred} shown pixels differ from their block: not nearest-pixel` };
-    return { ok: differ === 0, why: differ === 0 ? `scale ${scale}` : `${differ} pixels differ, ${first}` };
-  }, { actual: actualPng.toString('base64'), expected: expectedPng.toString('base64'), stars });
-}
+// What the browser tests must run inside the page: the tap on the game's audio graph. (Frames are
+// taken as screenshots of the canvas and judged outside, by korvanel-judge.)
 
 // Run in the game page: a recorder after the speaker's output node, keeping every sample from now
 // on. window.korvanelTap.finish() gives them (base64 of 32-bit floats) and the sample rate.
@@ -101,28 +62,4 @@ export async function tapSource() {
       tap.port.postMessage('flush');
     }),
   };
-}
-
-// The canvas screenshot as 640 x 480 RGB (3 bytes a pixel), its whole scale undone.
-export async function framePixels(helper, png) {
-  const base64 = await helper.evaluate(async (data) => {
-    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-    const scale = bitmap.width / 640;
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(bitmap, 0, 0);
-    const d = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const rgb = new Uint8Array(640 * 480 * 3);
-    for (let y = 0; y < 480; ++y) {
-      for (let x = 0; x < 640; ++x) {
-        const i = ((y * scale) * bitmap.width + x * scale) * 4;
-        rgb.set([d[i], d[i + 1], d[i + 2]], (y * 640 + x) * 3);
-      }
-    }
-    let text = '';
-    for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-    return btoa(text);
-  }, png.toString('base64'));
-  return new Uint8Array(Buffer.from(base64, 'base64'));
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/sound_events.h"
+#include "tests/judge/sound_events.h"
 
-namespace e2e {
+namespace judge {
 
 struct Verdict {
   std::string check;
@@ -26,6 +26,8 @@ inline const std::string kSilenceCheck = "silence exactly 0 between sounds";
 
 // `sounds` measured from the samples; `expected` the events of the headless run's tone log. One
 // verdict per check above (kUnknownCheck only for a sound that is none of the game's).
-std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vector<Event>& expected);
+// `pitchShare` is the bound of tolerances.h that the front end is held to.
+std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vector<Event>& expected,
+                                double pitchShare = tolerance::kPitchShare);
 
-}  // namespace e2e
+}  // namespace judge

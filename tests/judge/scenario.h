@@ -9,7 +9,7 @@
 
 #include "platform/headless/script.h"
 
-namespace e2e {
+namespace judge {
 
 struct Step {
   enum class Kind { Keys, Shot, Action };
@@ -37,7 +37,11 @@ struct Step {
 //   #@ pause MS         waits MS milliseconds in the real window alone
 //   #@ play             from here the driver plays by reading the window (korvanel-e2e computer);
 //                       what follows is for the headless run alone
+// Steps of the browser's lanes:
+//   #@ hide, #@ show    another tab in front of the game's, and back
+//   #@ no-codes         from here on the page's keys come without codes, as WebKit under Wayland sends them
+//   #@ quiet            the audio output must stop at the next wait for a key
 // Throws std::invalid_argument, the message starting "line N: ", for a script that does not parse.
 std::vector<Step> ParseScenario(const std::string& text);
 
-}  // namespace e2e
+}  // namespace judge

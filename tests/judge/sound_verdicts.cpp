@@ -1,23 +1,25 @@
 // Judging a recording: durations within 3 ms of the game's Delays, every click at least 2 ms,
 // every sound at the speaker's one level with nothing but zeros between.
-#include "tests/e2e/sound_verdicts.h"
+#include "tests/judge/sound_verdicts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
 
-namespace e2e {
+#include "tests/judge/tolerances.h"
+
+namespace judge {
 
 namespace {
 
-constexpr double kToleranceMs = 3.0;
+constexpr double kToleranceMs = tolerance::kLengthMs;
 constexpr double kFanfareStepMs = 200.0;
 constexpr double kErrorMs = 200.0;
 constexpr double kBoxStepMs = 100.0;
-constexpr double kMinClickMs = 2.0;
+constexpr double kMinClickMs = tolerance::kShortestClickMs;
 // Every sound is the speaker at its one level; anything much quieter is noise in the silence.
-constexpr double kLevelShare = 0.9;
+constexpr double kLevelShare = tolerance::kSpeakerLevelShare;
 
 std::string Fixed(double value, int decimals = 2) {
   std::ostringstream text;
@@ -38,8 +40,8 @@ void Time(const Event& event, std::size_t from, std::size_t to, double ms, Timin
     const double off = step.endMs - step.startMs - ms;
     timing.worst = std::max(timing.worst, std::abs(off));
     if (std::abs(off) > kToleranceMs && timing.miss.empty()) {
-      timing.miss =
-          "step " + std::to_string(i + 1) + " lasts " + Fixed(step.endMs - step.startMs) + " ms in " + Describe(event);
+      timing.miss = "step " + std::to_string(i + 1) + " lasts " + Fixed(step.endMs - step.startMs) + " ms, not " +
+                    Fixed(ms, 0) + " ± " + Fixed(kToleranceMs, 0) + " ms, in " + Describe(event);
     }
   }
 }
@@ -59,19 +61,43 @@ Verdict CheckKind(const std::string& check, const std::vector<Event>& events, Ev
   return {check, true, std::to_string(count) + " measured, worst " + Fixed(timing.worst) + " ms off"};
 }
 
+// For a sound that is none of the game's: the game's pitch nearest to its first step, and how far
+// off it is, which tells a pitch slightly wrong from a sound that should not be there at all.
+std::string Nearest(const Event& event, double pitchShare) {
+  std::vector<int> pitches{kErrorHz, kBoxHz[0], kBoxHz[1], kClickHz[0], kClickHz[1]};
+  for (int i = 1; i <= kFanfareSteps; ++i) pitches.push_back(kFanfareStepHz * i);
+  const double hz = event.steps.front().hz;
+  if (hz <= 0) return "";
+  int nearest = pitches.front();
+  for (const int pitch : pitches) {
+    if (std::abs(hz / pitch - 1) < std::abs(hz / nearest - 1)) nearest = pitch;
+  }
+  return " the nearest of the game's pitches is " + std::to_string(nearest) + " Hz, " +
+         Fixed(100 * std::abs(hz / nearest - 1)) + " % off (at most " + Fixed(100 * pitchShare, 1) +
+         " % from the timer's)";
+}
+
 }  // namespace
 
-std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vector<Event>& expected) {
+std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vector<Event>& expected,
+                                double pitchShare) {
   std::vector<Verdict> verdicts;
-  const std::vector<Event> events = FindEvents(sounds);
+  const std::vector<Event> events = FindEvents(sounds, pitchShare);
   const std::string heard = Outline(events), wanted = Outline(expected);
   if (heard == wanted) {
     verdicts.push_back({kOrderCheck, true, std::to_string(events.size()) + " events"});
   } else {
     verdicts.push_back({kOrderCheck, false, "heard \"" + heard + "\", the headless run gave \"" + wanted + "\""});
   }
+  // Each strange sound its own line, up to a few: a wrong sample rate makes every sound strange.
+  constexpr int kUnknownLines = 5;
+  int unknown = 0;
   for (const Event& event : events) {
-    if (event.kind == EventKind::Unknown) verdicts.push_back({kUnknownCheck, false, Describe(event)});
+    if (event.kind != EventKind::Unknown || ++unknown > kUnknownLines) continue;
+    verdicts.push_back({kUnknownCheck, false, Describe(event) + Nearest(event, pitchShare)});
+  }
+  if (unknown > kUnknownLines) {
+    verdicts.push_back({kUnknownCheck, false, std::to_string(unknown - kUnknownLines) + " more such sounds"});
   }
   // A kind of sound the headless run does not make either (a game against the computer has no
   // victory clicks, a flawless one no error tone) is left to the order check.
@@ -129,4 +155,4 @@ std::vector<Verdict> JudgeSound(const std::vector<Sound>& sounds, const std::vec
   return verdicts;
 }
 
-}  // namespace e2e
+}  // namespace judge

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace e2e {
+namespace judge {
 
 // Throws std::runtime_error when the file cannot be read.
 std::string ReadTextFile(const std::string& path);
 
-}  // namespace e2e
+}  // namespace judge

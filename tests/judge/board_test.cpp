@@ -1,15 +1,15 @@
-// The human-by-computer driver's view of the board: the lines it reads off a frame the game really
-// drew (initials and all), and the order it gives a turn's lines for the replay.
+// The board as a lane that plays against the computer sees it: the lines it reads off a frame the
+// game really drew (initials and all).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/main_loop.h"
 #include "platform/headless/headless.h"
-#include "tests/e2e/board.h"
-#include "tests/e2e/unscale.h"
+#include "tests/judge/board.h"
+#include "tests/judge/unscale.h"
 
-namespace e2e {
+namespace judge {
 namespace {
 
 Image ToImage(const platform::Framebuffer& frame) {
@@ -68,57 +68,5 @@ TEST_P(BoardRead, FindsExactlyTheLinesTheGameDrew) {
 INSTANTIATE_TEST_SUITE_P(Boards, BoardRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct OrderCase {
-  const char* name;
-  std::vector<Line> before;  // on the board already
-  std::vector<Line> turn;    // drawn in the turn, in any order
-  bool gameEnds;
-  bool possible;
-  std::vector<Line> order;  // when possible
-};
-
-// On 3 x 3 spots: box A1 has H(0,1), H(0,2), V(0,1), V(1,1); box B1 H(1,1), H(1,2), V(1,1), V(2,1).
-const OrderCase kOrderCases[] = {
-    {"OneLineThatClosesNothing", {}, {H(0, 1)}, false, true, {H(0, 1)}},
-    {"ClosersFirstThenThePassingLine",
-     {H(0, 1), H(0, 2), V(0, 1)},
-     {H(1, 3), V(1, 1)},
-     false,
-     true,
-     {V(1, 1), H(1, 3)}},
-    {"AChainOfBoxesInTheOrderTheyClose",
-     {H(0, 1), H(0, 2), V(0, 1), H(1, 1), H(1, 2)},
-     {V(2, 1), V(1, 1), H(0, 3)},
-     false,
-     true,
-     {V(1, 1), V(2, 1), H(0, 3)}},
-    {"TwoLinesThatCloseNothingAreTwoTurns", {}, {H(0, 1), H(1, 3)}, false, false, {}},
-    {"ATurnThatEndsOnABoxMustEndTheGame", {H(0, 1), H(0, 2), V(0, 1)}, {V(1, 1)}, false, false, {}},
-    {"TheLastTurnOfTheGameClosesOnly",
-     {H(0, 1), H(0, 2), H(1, 1), H(1, 2), H(0, 3), H(1, 3), V(0, 1), V(0, 2), V(2, 1), V(2, 2), V(1, 2)},
-     {V(1, 1)},
-     true,
-     true,
-     {V(1, 1)}},
-};
-
-void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
-
-class TurnOrderTest : public ::testing::TestWithParam<OrderCase> {};
-
-TEST_P(TurnOrderTest, ClosersFirstAndOnlyOneThatClosesNothing) {
-  const OrderCase& c = GetParam();
-  Board board(3);
-  for (const Line& line : c.before) board.Draw(line);
-  const auto order = TurnOrder(board, std::set<Line>(c.turn.begin(), c.turn.end()), c.gameEnds);
-  ASSERT_EQ(order.has_value(), c.possible);
-  if (order) {
-    EXPECT_EQ(*order, c.order);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Turns, TurnOrderTest, ::testing::ValuesIn(kOrderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
-}  // namespace e2e
+}  // namespace judge

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "tests/e2e/image.h"
+#include "tests/judge/image.h"
 
-namespace e2e {
+namespace judge {
 
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 480;
@@ -21,4 +21,4 @@ struct Unscaled {
 
 Unscaled Unscale(const Image& capture);
 
-}  // namespace e2e
+}  // namespace judge

@@ -1,9 +1,9 @@
 // Result lines on standard output, flushed at once so that a lane that hangs has said how far it got.
-#include "tests/e2e/report.h"
+#include "tests/judge/report.h"
 
 #include <cstdio>
 
-namespace e2e {
+namespace judge {
 
 void Report::Pass(const std::string& check, const std::string& detail) {
   std::printf("ok   %s: %s%s%s\n", lane_.c_str(), check.c_str(), detail.empty() ? "" : " -- ", detail.c_str());
@@ -16,4 +16,4 @@ void Report::Fail(const std::string& check, const std::string& reason) {
   std::fflush(stdout);
 }
 
-}  // namespace e2e
+}  // namespace judge

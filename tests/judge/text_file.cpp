@@ -1,11 +1,11 @@
 // Reading a text file whole.
-#include "tests/e2e/text_file.h"
+#include "tests/judge/text_file.h"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-namespace e2e {
+namespace judge {
 
 std::string ReadTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -15,4 +15,4 @@ std::string ReadTextFile(const std::string& path) {
   return text.str();
 }
 
-}  // namespace e2e
+}  // namespace judge

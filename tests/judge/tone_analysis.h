@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace judge {
 
 constexpr double kTimerHz = 1193182.0;
 
@@ -42,4 +42,4 @@ std::vector<Sound> SoundsFromToneLog(const std::string& text);
 // Reads signed 16-bit little-endian mono samples; throws std::runtime_error when it cannot.
 std::vector<std::int16_t> ReadSamples(const std::string& path);
 
-}  // namespace e2e
+}  // namespace judge

@@ -1,5 +1,5 @@
-// The board of a game as the driver of a human-by-computer game sees it: which lines are drawn,
-// read from the window's frame, which boxes a line would close, and the keys that play a line.
+// The board of a game as a lane that plays against the computer sees it: which lines are drawn,
+// read from a captured frame, which boxes a line would close, and the keys that play a line.
 #pragma once
 
 #include <optional>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/image.h"
+#include "tests/judge/image.h"
 
-namespace e2e {
+namespace judge {
 
 // A line from spot (letter, number) one unit right (horizontal) or down (vertical); letters from
 // 0 ("A"), numbers from 1, as typed.
@@ -52,14 +52,10 @@ class Board {
   std::set<Line> drawn_;
 };
 
+// Whether `frame` is the game-over screen: its panel (pattern 9 in blue) on the black screen.
+bool GameOver(const Image& frame);
+
 // The two spots as typed: "B3C3".
 std::string Keys(const Line& line);
 
-// Lines in the order that one player's turn drew them: every line that closes a box first, the one
-// that closes none (if any) last. A turn continues only after a closed box, so such an order gives
-// the same boxes, to the same player, as the order the lines were really drawn in. None if the
-// lines cannot have been one turn (two lines that close nothing, or a closing one that stays last
-// without closing).
-std::optional<std::vector<Line>> TurnOrder(Board board, std::set<Line> lines, bool gameEnds);
-
-}  // namespace e2e
+}  // namespace judge

@@ -1,11 +1,13 @@
 // Reading the step sequence of every sound as the game's events.
-#include "tests/e2e/sound_events.h"
+#include "tests/judge/sound_events.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
-namespace e2e {
+#include "tests/judge/tolerances.h"
+
+namespace judge {
 
 namespace {
 
@@ -29,11 +31,11 @@ bool Repeats(EventKind kind) { return kind == EventKind::ErrorTone || kind == Ev
 
 }  // namespace
 
-bool SoundsAt(const PitchStep& step, int hz) {
+bool SoundsAt(const PitchStep& step, int hz, double share) {
   // A step's frequency comes from its first and last crossings, each placed to about a quarter of
   // a sample: a short click is measured less closely than a long tone.
   const double samples = (step.endMs - step.startMs) * 48.0;
-  const double tolerance = std::max(0.002, samples > 0 ? 0.5 / samples : 1.0);
+  const double tolerance = std::max(share, samples > 0 ? 0.5 / samples : 1.0);
   const double exact = kTimerHz / hz;
   for (const double divisor : {std::floor(exact), std::ceil(exact)}) {
     const double expected = kTimerHz / divisor;
@@ -42,7 +44,7 @@ bool SoundsAt(const PitchStep& step, int hz) {
   return false;
 }
 
-std::vector<Event> FindEvents(const std::vector<Sound>& sounds) {
+std::vector<Event> FindEvents(const std::vector<Sound>& sounds, double pitchShare) {
   std::vector<Placed> placed;
   for (std::size_t s = 0; s < sounds.size(); ++s)
     for (const PitchStep& step : sounds[s].steps) placed.push_back({step, s});
@@ -59,7 +61,7 @@ std::vector<Event> FindEvents(const std::vector<Sound>& sounds) {
     return count;
   };
   for (std::size_t i = 0; i < placed.size();) {
-    const auto at = [&](std::size_t k, int hz) { return i + k < placed.size() && SoundsAt(placed[i + k].step, hz); };
+    const auto at = [&](std::size_t k, int hz) { return i + k < placed.size() && SoundsAt(placed[i + k].step, hz, pitchShare); };
     bool fanfare = true;
     for (int k = 0; k < kFanfareSteps && fanfare; ++k)
       fanfare = at(static_cast<std::size_t>(k), kFanfareStepHz * (k + 1));
@@ -97,4 +99,4 @@ std::string Outline(const std::vector<Event>& events) {
   return outline;
 }
 
-}  // namespace e2e
+}  // namespace judge

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tone_analysis.h"
+#include "tests/judge/tolerances.h"
+#include "tests/judge/tone_analysis.h"
 
-namespace e2e {
+namespace judge {
 
 enum class EventKind { Fanfare, ErrorTone, BoxTones, Click, Unknown };
 
@@ -30,13 +31,14 @@ struct Event {
 // Whether the step sounds at `hz` as the timer gives it: within 0.2 % (more for a step too short
 // to be measured that closely) of the frequency of one of the two whole divisors next to
 // kTimerHz / hz. Samples at 48 kHz.
-bool SoundsAt(const PitchStep& step, int hz);
+// `share` is the bound of tolerances.h that the front end is held to.
+bool SoundsAt(const PitchStep& step, int hz, double share);
 
-std::vector<Event> FindEvents(const std::vector<Sound>& sounds);
+std::vector<Event> FindEvents(const std::vector<Sound>& sounds, double pitchShare = tolerance::kPitchShare);
 
 std::string Describe(const Event& event);
 // The order of the events, repeated error tones and clicks counted once (how many a flash or an
 // animation makes depends on when the key came): "fanfare fanfare error box … clicks fanfare".
 std::string Outline(const std::vector<Event>& events);
 
-}  // namespace e2e
+}  // namespace judge

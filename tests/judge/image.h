@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace judge {
 
 struct Pixel {
   std::uint8_t r = 0;
@@ -38,6 +38,9 @@ struct Region {
   int y2 = 0;
 };
 
+// None for a file that is no PNG, or one wider or higher than kMaxPngSide (larger than any
+// screen a front end runs on: what a stranger's file could make the judge allocate is bounded).
+constexpr unsigned kMaxPngSide = 8192;
 std::optional<Image> ReadPng(const std::string& path);
 bool WritePng(const Image& image, const std::string& path);
 
@@ -59,4 +62,4 @@ Difference Compare(const Image& actual, const Image& expected, const std::option
 Image DifferencePicture(const Image& actual, const Image& expected, const std::optional<Region>& region = {},
                         const std::optional<Pixel>& allowed = {});
 
-}  // namespace e2e
+}  // namespace judge

@@ -1,8 +1,25 @@
 // The board's geometry as the board screen draws it: spot (L, N) at x = 40 (offset + L + 1),
 // y = 40 (offset + N + 1), the offset 2, 1 or 0 for 5, 7 or 9 spots.
-#include "tests/e2e/board.h"
+#include "tests/judge/board.h"
 
-namespace e2e {
+namespace judge {
+
+namespace {
+
+// The game-over panel and its colour.
+constexpr Region kGameOverPanel{161, 141, 479, 309};
+constexpr Pixel kBlue{0x00, 0x00, 0xAA};
+
+}  // namespace
+
+bool GameOver(const Image& frame) {
+  if (frame.At(0, 0) != Pixel{}) return false;
+  int blue = 0, all = 0;
+  for (int y = kGameOverPanel.y1; y <= kGameOverPanel.y2; ++y) {
+    for (int x = kGameOverPanel.x1; x <= kGameOverPanel.x2; ++x, ++all) blue += frame.At(x, y) == kBlue;
+  }
+  return blue * 10 >= all * 3;
+}
 
 namespace {
 
@@ -74,27 +91,4 @@ std::string Keys(const Line& line) {
          (line.horizontal ? spot(line.letter + 1, line.number) : spot(line.letter, line.number + 1));
 }
 
-std::optional<std::vector<Line>> TurnOrder(Board board, std::set<Line> lines, bool gameEnds) {
-  std::vector<Line> order;
-  bool lastClosed = false;
-  while (!lines.empty()) {
-    auto next = lines.end();
-    for (auto it = lines.begin(); it != lines.end(); ++it) {
-      if (board.Closes(*it) > 0) {
-        next = it;
-        break;
-      }
-    }
-    lastClosed = next != lines.end();
-    // Only the turn's last line may close nothing, and only when the turn passed.
-    if (!lastClosed && (lines.size() != 1 || gameEnds)) return std::nullopt;
-    if (!lastClosed) next = lines.begin();
-    board.Draw(*next);
-    order.push_back(*next);
-    lines.erase(next);
-  }
-  if (!order.empty() && lastClosed && !gameEnds) return std::nullopt;  // the turn would go on
-  return order;
-}
-
-}  // namespace e2e
+}  // namespace judge

@@ -1,11 +1,11 @@
 // Parsing of a scenario: the headless parser for the keys and shots, the "#@" lines beside it.
-#include "tests/e2e/scenario.h"
+#include "tests/judge/scenario.h"
 
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
-namespace e2e {
+namespace judge {
 
 namespace {
 
@@ -18,7 +18,8 @@ struct ActionForm {
 constexpr ActionForm kActions[] = {
     {"check", 1, 100},    {"stars", 0, 0},    {"victory", 0, 0},  {"exit", 1, 1},    {"close", 0, 0}, {"resize", 2, 2},
     {"fullscreen", 0, 0}, {"windowed", 0, 0}, {"minimise", 0, 0}, {"restore", 0, 0}, {"play", 0, 0},  {"pause", 1, 1},
-    {"lose-display", 0, 0},
+    {"lose-display", 0, 0}, {"hide", 0, 0},   {"show", 0, 0},     {"quiet", 0, 0},
+    {"no-codes", 0, 0},
 };
 
 bool IsNumber(const std::string& text) {
@@ -71,4 +72,4 @@ std::vector<Step> ParseScenario(const std::string& text) {
   return steps;
 }
 
-}  // namespace e2e
+}  // namespace judge

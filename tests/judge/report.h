@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace e2e {
+namespace judge {
 
 class Report {
  public:
@@ -20,4 +20,4 @@ class Report {
   int failures_ = 0;
 };
 
-}  // namespace e2e
+}  // namespace judge

@@ -6,7 +6,7 @@
 // change is a blend of the two: its length L between P1 and P2 puts the change at
 // P1 (P2 − L) / (P2 − P1) into it, since the time spent at each pitch advances the phase by the
 // time over that pitch's period and the two shares add up to one cycle.
-#include "tests/e2e/tone_analysis.h"
+#include "tests/judge/tone_analysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace e2e {
+namespace judge {
 
 namespace {
 
@@ -223,4 +223,4 @@ std::vector<std::int16_t> ReadSamples(const std::string& path) {
   return samples;
 }
 
-}  // namespace e2e
+}  // namespace judge

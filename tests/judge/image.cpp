@@ -1,11 +1,11 @@
 // PNG reading and writing through libpng's simplified interface, and the comparison of frames.
-#include "tests/e2e/image.h"
+#include "tests/judge/image.h"
 
 #include <png.h>
 
 #include <algorithm>
 
-namespace e2e {
+namespace judge {
 
 namespace {
 
@@ -26,6 +26,10 @@ std::optional<Image> ReadPng(const std::string& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return std::nullopt;
+  if (png.width == 0 || png.height == 0 || png.width > kMaxPngSide || png.height > kMaxPngSide) {
+    png_image_free(&png);
+    return std::nullopt;
+  }
   png.format = PNG_FORMAT_RGB;
   Image image(static_cast<int>(png.width), static_cast<int>(png.height));
   static_assert(sizeof(Pixel) == 3);
@@ -88,4 +92,4 @@ Image DifferencePicture(const Image& actual, const Image& expected, const std::o
   return picture;
 }
 
-}  // namespace e2e
+}  // namespace judge

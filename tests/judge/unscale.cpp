@@ -1,10 +1,10 @@
 // The letterbox check and the shrinking of each scale × scale square to one pixel.
-#include "tests/e2e/unscale.h"
+#include "tests/judge/unscale.h"
 
 #include <algorithm>
 #include <sstream>
 
-namespace e2e {
+namespace judge {
 
 Unscaled Unscale(const Image& capture) {
   Unscaled result;
@@ -51,4 +51,4 @@ Unscaled Unscale(const Image& capture) {
   return result;
 }
 
-}  // namespace e2e
+}  // namespace judge

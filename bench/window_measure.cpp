@@ -1,4 +1,4 @@
-// korvanel-e2e measure: figures of the real game in its window, taken from outside as a user
+// build/bench-window_measure: figures of the real game in its window, taken from outside as a user
 // meets them. Start to first frame: from the start of the process to the first capture that shows
 // the welcome screen. CPU: the game's threads' run time from /proc/PID/task/*/schedstat over a
 // stretch of the star field and of a wait in ReadKey. Key to frame: a key pressed through XTest
@@ -19,16 +19,26 @@
 #include <numeric>
 #include <random>
 #include <sstream>
+#include <string>
 
 #include "tests/e2e/commands.h"
 #include "tests/e2e/game_window.h"
-#include "tests/e2e/report.h"
+#include "tests/e2e/process.h"
+#include "tests/judge/report.h"
 #include "tests/e2e/scenario_runner.h"
-#include "tests/e2e/sound_events.h"
-#include "tests/e2e/text_file.h"
-#include "tests/e2e/unscale.h"
+#include "tests/judge/sound_events.h"
+#include "tests/judge/text_file.h"
+#include "tests/judge/unscale.h"
 
 namespace e2e {
+
+using judge::Event;
+using judge::EventKind;
+using judge::FindEvents;
+using judge::FindSounds;
+using judge::ReadSamples;
+using judge::kFrameHeight;
+using judge::kFrameWidth;
 
 namespace {
 
@@ -228,3 +238,24 @@ int MeasureCommand(const Arguments& arguments) {
 }
 
 }  // namespace e2e
+
+// The command line as the real-window driver's: "--flag value" pairs.
+int main(int argc, char** argv) {
+  e2e::KillChildrenOnSignal();
+  e2e::Arguments arguments;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag.rfind("--", 0) != 0 || i + 1 >= argc) {
+      std::fprintf(stderr, "usage: bench-window_measure --lane NAME --game BIN --headless BIN --out DIR [--setup FILE]\n"
+                           "       [--env N=V]... [--game-arg ARG]... [--samples FILE.raw] [--skip MS]\n");
+      return 64;
+    }
+    arguments.values[flag.substr(2)].push_back(argv[i + 1]);
+  }
+  try {
+    return e2e::MeasureCommand(arguments);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench-window_measure: %s\n", error.what());
+    return 64;
+  }
+}

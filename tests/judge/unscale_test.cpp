@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "tests/e2e/unscale.h"
+#include "tests/judge/unscale.h"
 
-namespace e2e {
+namespace judge {
 namespace {
 
 // A frame with something in every corner and a pattern, so that any shift or wrong scale shows.
@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(Windows, UnscaleTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace judge
