@@ -196,7 +196,7 @@ Recording Parse(const std::string& text) {
 bool ReadLimited(const std::string& path, std::string& text) {
   // POSIX calls rather than a stream: the window game links no file stream at all (the run-time
   // resources test), and this read is one it makes only when asked to on its command line.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY);
+  const int fd = OpenPath(path, O_RDONLY);
   if (fd < 0) return false;
   text.assign(kMaxBytes + kMaxLineLength + 2, '\0');
   std::size_t done = 0;
