@@ -4,7 +4,9 @@
 # build/korvanel and on wine build-windows/korvanel.exe: start to first frame, CPU in the star
 # field and blocked in ReadKey (the game's process; under Wine also wineserver's, which does
 # Wine's side of every window and message call), key event to shown frame, peak memory. Both
-# without a sound device, so that only the program's own work is counted. Then Wine's own audio
+# without a sound device, so that only the program's own work is counted; then the exe again
+# with a PulseAudio server of our own behind Wine's winepulse, where the device at rest should
+# cost nothing (at most 0.5 % of a core blocked in ReadKey). Then Wine's own audio
 # path: the 5 x 5 game of tests/e2e/human_5x5.keys with SDL's WASAPI driver, Wine's mmdevapi and
 # winealsa playing into an ALSA device that writes a file, measured against the tone log as the
 # sound lanes are (a figure, not a test: the speaker's clock follows Wine's audio timer there,
@@ -63,10 +65,40 @@ measure() {
 }
 measure "Linux window" --game "$build/korvanel"
 measure "Windows exe under Wine" --wrap wine --game "$exe" --server "$wineserver_pid" --server-name wineserver
+
+# With a sound server: SDL's WASAPI driver, Wine's mmdevapi and winepulse on a PulseAudio server of
+# our own with a null sink (the device rests closed after a second of silence; blocked in ReadKey
+# the exe should cost what it costs without a device). The server's own CPU over the whole run
+# follows.
+pa=$work/pulseaudio
+mkdir -p "$pa"
+chmod 700 "$pa"
+env XDG_RUNTIME_DIR="$pa" HOME="$pa" XDG_CONFIG_HOME="$pa" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+  --use-pid-file=no --load="module-null-sink sink_name=null" --load=module-suspend-on-idle \
+  --load="module-native-protocol-unix socket=$pa/native auth-anonymous=1" >"$out/pulseaudio.log" 2>&1 &
+started_pids+=($!)
+pa_pid=$!
+for _ in $(seq 50); do [ -e "$pa/native" ] && break; sleep 0.1; done
+pa_cpu() { cat /proc/"$pa_pid"/task/*/schedstat | awk '{s += $1} END {printf "%d", s}'; }
+if [ -e "$pa/native" ]; then
+  pa_before=$(pa_cpu)
+  pa_start=$(date +%s%N)
+  echo "== Windows exe under Wine with a sound server"
+  timeout 300 "$E2E" measure --lane "Windows exe under Wine with a sound server" --headless "$build/korvanel-headless" \
+    --setup tests/e2e/measure_setup.keys --out "$out/wine-pulseaudio" --env "PULSE_SERVER=unix:$pa/native" \
+    --wrap wine --game "$exe" --server "$wineserver_pid" --server-name wineserver
+  awk -v t=$(($(pa_cpu) - pa_before)) -v d=$(($(date +%s%N) - pa_start)) \
+    'BEGIN {printf "pulseaudio over the whole run: %.3f %% of a core\n", 100 * t / d}'
+else
+  echo "pulseaudio did not start (see $out/pulseaudio.log)"
+fi
 echo "== the sound through Wine's WASAPI, mmdevapi and winealsa into an ALSA file device"
 samples=$out/wasapi/samples.raw
 mkdir -p "$out/wasapi"
 # The default device converts to what the sound analysis reads: signed 16-bit, mono, 48 kHz.
+# The device is closed while the game is silent and opened again for the next tone, and ALSA's
+# file plugin starts its file afresh at each open: its samples go through a pipe that appends
+# instead, so the file holds every stretch the device played, one after the other.
 cat >"$HOME/.asoundrc" <<EOF
 pcm.!default {
   type plug
@@ -75,7 +107,7 @@ pcm.!default {
 pcm.recorder {
   type file
   slave.pcm "null"
-  file "$samples"
+  file "|cat >>$samples"
   format "raw"
 }
 EOF

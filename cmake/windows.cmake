@@ -36,6 +36,12 @@ add_custom_command(OUTPUT ${KORVANEL_ICO}
   COMMAND ${ICOTOOL} --create --output=${KORVANEL_ICO} ${KORVANEL_ICON_PNGS}
   DEPENDS ${KORVANEL_ICON_PNGS}
   COMMENT "Gathering the icons in korvanel.ico")
+# The version resource names the makers as the licence does ("Copyright (c) YEAR NAME").
+file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE KORVANEL_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright \\(c\\) [0-9, -]+ " "" KORVANEL_COMPANY "${KORVANEL_COPYRIGHT}")
+if(NOT KORVANEL_COPYRIGHT OR KORVANEL_COMPANY STREQUAL KORVANEL_COPYRIGHT)
+  message(FATAL_ERROR "LICENSE has no line \"Copyright (c) YEAR NAME\" for the version resource")
+endif()
 configure_file(desktop/korvanel.rc.in ${CMAKE_BINARY_DIR}/korvanel.rc @ONLY)
 set_property(SOURCE ${CMAKE_BINARY_DIR}/korvanel.rc APPEND PROPERTY OBJECT_DEPENDS
   ${KORVANEL_ICO} ${CMAKE_SOURCE_DIR}/desktop/korvanel.manifest)
@@ -45,4 +51,5 @@ target_link_libraries(korvanel PRIVATE korvanel_game korvanel_sdl)
 target_compile_options(korvanel PRIVATE ${KORVANEL_WARNINGS})
 # Static: the C++ runtime, winpthreads and SDL inside the exe, so that it imports only Windows'
 # own DLLs; stripped (-s), as the symbols would double its size.
-target_link_options(korvanel PRIVATE -static -static-libgcc -static-libstdc++ -s)
+# No link time in the header (--no-insert-timestamp): the same commit makes the same bytes.
+target_link_options(korvanel PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)

@@ -1,6 +1,6 @@
 // InitGraph, the drawing-state setters, text output and the screen's extent: the graphics
 // services that do not draw shapes.
-#include <cstdio>
+#include <iostream>
 
 #include "platform/backend.h"
 #include "platform/crt.h"
@@ -21,8 +21,8 @@ namespace platform::graphics {
 
 void RequireGraphics() {
   if (Screen().status == GraphicsStatus::Ready) return;
-  std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stderr);
-  std::fflush(stderr);
+  // Through std::cerr, where a windowed program without a console gathers what it says.
+  std::cerr << "BGI Error: Graphics not initialized (use InitGraph)\n" << std::flush;
   Halt(1);
 }
 

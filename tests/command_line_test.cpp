@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--Mute"}, 64, {}, "korvanel: unknown option --Mute"},
         Case{{"game.keys"}, 64, {}, "korvanel: unexpected argument game.keys"},
         Case{{"-"}, 64, {}, "korvanel: unexpected argument -"},
+        Case{{"/?"}, 64, {}, "korvanel: unexpected argument /?"},  // Windows' help, a path here
         Case{{"--scale"}, 64, {}, "korvanel: --scale wants a value"},
         Case{{"--scale", "0"}, 64, {}, "korvanel: --scale wants a whole number from 1 to 16, not 0"},
         Case{{"--scale", "17"}, 64, {}, "korvanel: --scale wants a whole number from 1 to 16, not 17"},
@@ -122,6 +123,9 @@ TEST(GameProgram, VersionAndHelpNeedNoDisplay) {
   for (const char* option : {"--fullscreen", "--scale N", "--mute", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  // An 80-column console wraps a line of 80 characters or more (a full one adds an empty line).
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   EXPECT_EQ(help.err, "");
 }
 
@@ -130,8 +134,8 @@ TEST(GameProgram, ABadArgumentIsNamedOnStandardErrorWithExit64) {
   EXPECT_EQ(bad.exit, 64);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err, "korvanel: --scale wants a whole number from 1 to 16, not 99\n"
-                     "usage: korvanel [--fullscreen] [--scale N] [--mute] [--record FILE | --replay FILE]\n"
-                     "                [--help] [--version]\n");
+                     "usage: korvanel [--fullscreen] [--scale N] [--mute]\n"
+                     "                [--record FILE | --replay FILE] [--help] [--version]\n");
 }
 
 TEST(GameProgram, AcceptedOptionsGoOnToStartTheGame) {

@@ -233,7 +233,7 @@ std::string ReadLimited(const std::string& path, std::string& text) {
   // POSIX calls rather than a stream: the window game links no file stream at all (the run-time
   // resources test), and this read is one it makes only when asked to on its command line.
   // Without blocking, so that a FIFO with no writer is refused at once instead of waiting here.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY | O_NONBLOCK);
+  const int fd = OpenPath(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return std::strerror(errno);
   const auto fail = [&](const std::string& why) {
     ::close(fd);

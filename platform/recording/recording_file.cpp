@@ -47,34 +47,28 @@ bool HoldsARecording(int fd) {
   return std::string_view(head, got) == magic;
 }
 
-#ifdef _WIN32
-int OpenShared(const std::string& path, int flags) {
-  int fd = -1;
-  // Denying others the right to write is Windows' lock: a second game is refused at its open.
-  if (_sopen_s(&fd, path.c_str(), flags | O_BINARY, _SH_DENYWR, _S_IREAD | _S_IWRITE) != 0) return -1;
-  return fd;
-}
-#endif
-
 }  // namespace
 
 std::unique_ptr<RecordingFile> RecordingFile::Open(const std::string& path, std::string& error) {
-  struct stat named {};
 #ifdef _WIN32
-  if (::stat(path.c_str(), &named) != 0) {
-    if (errno != ENOENT) return error = Reason(), nullptr;
-    const int fd = OpenShared(path, O_RDWR | O_CREAT | O_EXCL);
+  // Denying others the right to write is Windows' lock: a second game is refused at its open.
+  struct _stat64 named {};
+  const std::wstring wide = WidePath(path);
+  if (wide.empty() || _wstat64(wide.c_str(), &named) != 0) {
+    if (!wide.empty() && errno != ENOENT) return error = Reason(), nullptr;
+    const int fd = OpenPath(path, O_RDWR | O_CREAT | O_EXCL, true);
     if (fd < 0) return error = Reason(), nullptr;
     return std::unique_ptr<RecordingFile>(new RecordingFile(fd, true, false));
   }
   if (S_ISDIR(named.st_mode)) return error = "it is a folder", nullptr;
   if (!S_ISREG(named.st_mode)) return error = "it is not a file", nullptr;
-  const int fd = OpenShared(path, O_RDWR);
+  const int fd = OpenPath(path, O_RDWR, true);
   if (fd < 0) {
     error = errno == EACCES ? "another program is writing it (another game recording to it?)" : Reason();
     return nullptr;
   }
 #else
+  struct stat named {};
   if (::lstat(path.c_str(), &named) != 0) {
     if (errno != ENOENT) return error = Reason(), nullptr;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -10,23 +10,49 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr const char* kUsage = "usage: korvanel [--fullscreen] [--scale N] [--mute] [--record FILE | --replay FILE]\n"
-    "                [--help] [--version]\n";
+// Every line fits an 80-column console (79 characters: a full line would wrap an empty one there).
+constexpr const char* kUsage =
+    "usage: korvanel [--fullscreen] [--scale N] [--mute]\n"
+    "                [--record FILE | --replay FILE] [--help] [--version]\n";
+
+// Each system's text names what it has: on Windows the zip's README.txt, no headless runner and
+// no manual page, and the Windows way to ask for help.
+#ifdef _WIN32
+#define KORVANEL_HELP_OPTION "  --help, /?    print this help and exit\n"
+#define KORVANEL_RECORD_USE "                attach to a report)\n"
+#define KORVANEL_SEE_ALSO "README.txt, beside korvanel.exe.\n"
+#else
+#define KORVANEL_HELP_OPTION "  --help        print this help and exit\n"
+#define KORVANEL_RECORD_USE                                                 \
+  "                attach to a report: korvanel-headless --replay FILE plays\n" \
+  "                it back exactly)\n"
+#define KORVANEL_SEE_ALSO "korvanel(6).\n"
+#endif
 
 constexpr const char* kHelp =
-    "KORVANEL: spots and boxes for one or two players, against each other or the computer.\n"
+    "KORVANEL: spots and boxes for one or two players, against each other or the\n"
+    "computer.\n"
     "\n"
-    "  --fullscreen  start in full screen (Alt+Enter switches between window and full screen)\n"
-    "  --scale N     open the window at N times 640 x 480, N from 1 to 16 (default: the largest\n"
-    "                that fits the desktop)\n"
+    "  --fullscreen  start in full screen (Alt+Enter switches between window and\n"
+    "                full screen)\n"
+    "  --scale N     open the window at N times 640 x 480, N from 1 to 16 (default:\n"
+    "                the largest that fits the desktop)\n"
     "  --mute        play without sound: no audio device is opened\n"
-    "  --record FILE write a recording of the game to FILE as it is played (to attach to a\n"
-    "                report: korvanel-headless --replay FILE plays it back exactly)\n"
-    "  --replay FILE play a recording back in the window at its own pace (Esc ends it)\n"
-    "  --help        print this help and exit\n"
+    "  --record FILE write a recording of the game to FILE as it is played (to\n"
+    KORVANEL_RECORD_USE
+    "  --replay FILE play a recording back in the window at its own pace (Esc ends\n"
+    "                it)\n"
+    KORVANEL_HELP_OPTION
     "  --version     print the version and exit\n"
     "\n"
-    "The game is played from the keyboard; Esc at any key prompt ends it. See korvanel(6).\n";
+    "The game is played from the keyboard; Esc at any key prompt ends it. See\n"
+    KORVANEL_SEE_ALSO;
+
+#ifdef _WIN32
+constexpr bool kSlashQuestion = true;  // Windows' own way to ask a program for help
+#else
+constexpr bool kSlashQuestion = false;
+#endif
 
 struct BadArgument : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -49,7 +75,7 @@ std::optional<int> HandleCommandLine(const std::vector<std::string>& args, Launc
   try {
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& arg = args[i];
-      if (arg == "--help") {
+      if (arg == "--help" || (kSlashQuestion && arg == "/?")) {
         out << kUsage << '\n' << kHelp;
         return 0;
       }

@@ -22,7 +22,11 @@ void NoteEndSignal(int signal) {
 
 }  // namespace
 
-void PrepareHost() {}
+std::vector<std::string> PrepareHost(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void EndHost() {}
 
 void WatchEndSignals() {
   struct sigaction sdl {};

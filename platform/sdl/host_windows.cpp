@@ -1,76 +1,104 @@
 // The host on Windows. The program is built for the Windows subsystem (no console window opens on
 // a double click), so it starts without standard streams unless they were redirected. Started
-// from a console, it writes there; started from Explorer, what it prints (--help, the graphics
-// error) is gathered in temporary files and shown in a message box as it ends.
+// from a console, it writes there; started from Explorer, what it prints (--help, an error) is
+// gathered and shown in a message box as it ends. Its arguments are read wide and handed on in
+// UTF-8, so that any path Windows accepts reaches the program whole.
 #include "platform/sdl/host.h"
 
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 namespace platform::sdl {
 
 namespace {
 
-int gatheredOut = -1;  // descriptors of the temporary files behind stdout and stderr
-int gatheredErr = -1;
+// Without a console, msvcrt leaves stdout and stderr on no file at all (descriptor -2): what is
+// written to them is lost, and Wine's freopen refuses such a stream. Everything the program says
+// goes through std::cout and std::cerr (stdio's own streams carry nothing of ours), so their
+// buffers are swapped for ones in memory, shown at the end. They are never freed: the C++
+// runtime may flush the streams after every destructor of ours has run.
+std::stringbuf* said = nullptr;
+std::stringbuf* errors = nullptr;
+UINT consoleCodePage = 0;  // the console's own output code page, given back at the end
 
 bool HasStream(DWORD which) {
   const HANDLE handle = GetStdHandle(which);
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-// A temporary file that Windows deletes once it is closed, dup'ed onto `target` (1 or 2).
-int GatherInto(int target) {
-  wchar_t folder[MAX_PATH + 1];
-  wchar_t path[MAX_PATH + 1];
-  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"kor", 0, path) == 0) return -1;
-  const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(file);
-    return -1;
-  }
-  _dup2(fd, target);
-  return fd;
+std::wstring Wide(const std::string& text) {
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  return wide;
 }
 
-std::string ReadBack(int fd) {
-  std::string text;
-  if (fd < 0 || _lseek(fd, 0, SEEK_SET) != 0) return text;
-  char buffer[4096];
-  for (int got; (got = _read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  return text;
+std::string Utf8(const wchar_t* text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return {};
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+  narrow.pop_back();  // the terminating NUL
+  return narrow;
 }
 
 void ShowGathered() {
+  if (said == nullptr || errors == nullptr) return;
+  const std::string error = errors->str();
+  const std::string text = error.empty() ? said->str() : error;
+  said->str({});
+  errors->str({});
+  if (text.empty()) return;
+  MessageBoxW(nullptr, Wide(text).c_str(), L"KORVANEL", MB_OK | (error.empty() ? MB_ICONINFORMATION : MB_ICONERROR));
+}
+
+void GiveConsoleBack() {
   std::fflush(stdout);
   std::fflush(stderr);
-  const std::string errors = ReadBack(gatheredErr);
-  const std::string said = ReadBack(gatheredOut);
-  const std::string& text = errors.empty() ? said : errors;
-  if (text.empty()) return;
-  MessageBoxA(nullptr, text.c_str(), "KORVANEL", MB_OK | (errors.empty() ? MB_ICONINFORMATION : MB_ICONERROR));
+  if (consoleCodePage != 0) SetConsoleOutputCP(consoleCodePage);
+  consoleCodePage = 0;
 }
 
 }  // namespace
 
-void PrepareHost() {
-  if (HasStream(STD_OUTPUT_HANDLE) || HasStream(STD_ERROR_HANDLE)) return;  // redirected: keep them
+std::vector<std::string> PrepareHost(int argc, char** argv) {
+  std::vector<std::string> args;
+  int count = 0;
+  if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) args.push_back(Utf8(wide[i]));
+    LocalFree(wide);
+  } else {
+    args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  }
+
+  if (HasStream(STD_OUTPUT_HANDLE) || HasStream(STD_ERROR_HANDLE)) return args;  // redirected: keep them
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
     std::freopen("CONOUT$", "w", stdout);
     std::freopen("CONOUT$", "w", stderr);
-    return;
+    // What the program writes is UTF-8 (a path, a quoted argument); the console is told so.
+    consoleCodePage = GetConsoleOutputCP();
+    if (consoleCodePage == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) consoleCodePage = 0;
+    std::atexit(GiveConsoleBack);
+    return args;
   }
-  gatheredOut = GatherInto(1);
-  gatheredErr = GatherInto(2);
-  if (gatheredOut >= 0 || gatheredErr >= 0) std::atexit(ShowGathered);
+  said = new std::stringbuf;
+  errors = new std::stringbuf;
+  std::cout.rdbuf(said);
+  std::cerr.rdbuf(errors);
+  std::atexit(ShowGathered);
+  return args;
+}
+
+void EndHost() {
+  ShowGathered();
+  GiveConsoleBack();
 }
 
 // Windows ends a windowed program with the window's close or the session's end, both the quit

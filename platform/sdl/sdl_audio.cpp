@@ -17,6 +17,13 @@
 // instead is no good: SDL's close waits for PulseAudio for up to 1.7 s, a device opened meanwhile
 // waits behind it, and a new stream may take 1.5 to 2 s to ask for its first buffer; the tone
 // would wait as long.
+//
+// On Windows neither the lock nor SDL's pause rests the device: SDL 2.26's WASAPI driver keeps its
+// audio client started either way (paused, SDL feeds it zeros), so the system's audio engine (and
+// under Wine, mmdevapi's timer and the sound server behind it) keeps running for a silent stream,
+// and Windows counts it as playing. There the device is closed while quiet and opened again for
+// the next tone: WASAPI closes at once, opening takes some milliseconds, and the tone, placed on
+// the speaker's timeline as after any stop, plays whole from the first buffer of the new device.
 #include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>
@@ -33,6 +40,12 @@ namespace {
 // The most of the program's timeline appended to the disk driver's file at the end: a minute, what
 // the driver falls behind in about an hour.
 constexpr std::uint64_t kMaxFileTailSamples = 60ull * AudioOut::kSampleRate;
+
+#ifdef _WIN32
+constexpr bool kCloseWhileQuiet = true;
+#else
+constexpr bool kCloseWhileQuiet = false;
+#endif
 
 std::int16_t ToSample(float value) {
   return static_cast<std::int16_t>(std::lrint(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
@@ -128,7 +141,7 @@ void AudioOut::Close() {
     return;
   }
   // Without our lock: closing waits for the callback, which takes it.
-  SDL_CloseAudioDevice(device_);
+  if (device_ != 0) SDL_CloseAudioDevice(device_);  // none while it rests closed
   device_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -168,6 +181,10 @@ void AudioOut::Rouse() {
 void AudioOut::Hold() {
   if (pulse_ != nullptr) {
     pulse_->SetPaused(true);
+  } else if (kCloseWhileQuiet) {
+    // Without our lock: closing waits for the callback, which takes it.
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
   } else {
     // SDL's audio thread takes the device's lock for every buffer: held, it stops there. The lock
     // is SDL's, so this thread takes it and gives it back.
@@ -178,6 +195,11 @@ void AudioOut::Hold() {
 void AudioOut::Release() {
   if (pulse_ != nullptr) {
     pulse_->SetPaused(false);
+  } else if (kCloseWhileQuiet) {
+    // The same device again, with the speaker as it was: its timeline takes the gap (Resumed).
+    SDL_AudioSpec obtained{};
+    device_ = OpenDevice(obtained);
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
   } else {
     SDL_UnlockAudioDevice(device_);
   }
@@ -198,8 +220,9 @@ void AudioOut::Manage() {
     // The device is still stopped, so its next callback is the first after the gap the stop left
     // in its timeline: no jitter, taken at once, and no tone is stretched or shortened by it.
     speaker_.Resumed();
+    const bool ending = stopping_;
     lock.unlock();
-    Release();
+    if (!ending || !kCloseWhileQuiet) Release();  // a closed device is not opened only to be closed
     lock.lock();
     if (stopping_) return;
   }

@@ -199,6 +199,7 @@ void SdlBackend::Exit(int code) {
   audio_.Finish();
   window_.Close();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  EndHost();  // _Exit runs no atexit: what was gathered for a message box is shown now
   std::_Exit(code);
 }
 

@@ -35,9 +35,8 @@ int RunRecorded(platform::sdl::SdlBackend& backend, const std::string& path) {
   return recorder.NoteExit(0);
 }
 
-int Main(int argc, char** argv) {
+int Main(const std::vector<std::string>& args) {
   platform::sdl::LaunchOptions options;
-  const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto code = platform::sdl::HandleCommandLine(args, options, std::cout, std::cerr)) return *code;
   static platform::sdl::SdlBackend backend(options);
   if (!options.recordPath.empty()) return RunRecorded(backend, options.recordPath);
@@ -50,10 +49,9 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::sdl::PrepareHost();
   // Whatever fails (memory, a fault of ours) ends the game with one line, never with an abort.
   try {
-    return Main(argc, argv);
+    return Main(platform::sdl::PrepareHost(argc, argv));
   } catch (const std::bad_alloc&) {
     std::cerr << "korvanel: out of memory\n";
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iostream>
 #include <vector>
 
 #include "platform/sdl/letterbox.h"
@@ -29,7 +30,10 @@ void Window::Close() {
 bool Window::Open(int askedScale) {
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  int scale = askedScale > 0 ? askedScale : WholeScale(usable.w, usable.h);
+  const int fits = WholeScale(usable.w, usable.h);
+  // A scale asked for that the screen cannot hold would leave a window the window manager cuts
+  // down, with the frame at a smaller scale inside: the largest that fits is taken instead.
+  int scale = askedScale > 0 ? std::min(askedScale, fits) : fits;
   window_ = SDL_CreateWindow("KORVANEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kScreenHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
@@ -37,15 +41,20 @@ bool Window::Open(int askedScale) {
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   SDL_ShowWindow(window_);
   // The frame's size is known only once the window manager has framed the window: a title bar
-  // may leave too little room for the scale chosen from the bare usable area.
+  // may leave too little room for the scale chosen from the bare usable area. A scale asked for
+  // that fits the bare area is kept as it is.
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (askedScale == 0 && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+  if (scale != askedScale && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
     const int fitting = WholeScale(usable.w - left - right, usable.h - top - bottom);
     if (fitting < scale) {
       scale = fitting;
       SDL_SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+  }
+  if (askedScale > scale) {
+    std::cerr << "korvanel: --scale " << askedScale << " does not fit the screen's " << usable.w << " x " << usable.h
+              << "; the window opens at --scale " << scale << '\n';
   }
   if (SDL_GetWindowSurface(window_) == nullptr) {
     Close();
