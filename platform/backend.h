@@ -14,6 +14,7 @@ struct TimeOfDay {
   int minutes = 0;
   int seconds = 0;
   int hundredths = 0;
+  friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
 };
 
 // The 8253 timer's input clock: a tone's frequency is set through a whole divisor of it.

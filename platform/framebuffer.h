@@ -46,11 +46,13 @@ struct Framebuffer {
     pixels[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(colorIndex & 15);
     dirty = true;
   }
-  // The colour a pixel shows as, with colour 0 mapped to the background colour.
-  Rgb Shown(int x, int y) const {
-    const int index = At(x, y);
-    return kPalette[static_cast<std::size_t>(index == 0 ? backgroundColor : index)];
+  // The colour a palette index shows as: colour 0 is whatever SetBkColor last chose, while the
+  // frame itself keeps index 0.
+  Rgb ShownColor(int index) const {
+    return kPalette[static_cast<std::size_t>(index == 0 ? backgroundColor & 15 : index & 15)];
   }
+  // The colour a pixel shows as.
+  Rgb Shown(int x, int y) const { return ShownColor(At(x, y)); }
 };
 
 Framebuffer& Screen();

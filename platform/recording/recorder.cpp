@@ -13,14 +13,6 @@
 
 namespace platform::recording {
 
-namespace {
-
-bool SameReading(const TimeOfDay& a, const TimeOfDay& b) {
-  return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds && a.hundredths == b.hundredths;
-}
-
-}  // namespace
-
 RecordingBackend::RecordingBackend(Backend& inner, LineSink sink, std::string name, std::ostream& err)
     : inner_(inner), sink_(std::move(sink)), name_(std::move(name)), err_(err) {
   inner_.Attach(tap_);
@@ -67,7 +59,7 @@ void RecordingBackend::Send(const std::string& text) {
 void RecordingBackend::Write(const Event& event) {
   if (event.kind == Event::Kind::Time) {
     if (timePending_ && event.step == pendingTime_.step + pendingTime_.repeats &&
-        SameReading(event.time, pendingTime_.time)) {
+        event.time == pendingTime_.time) {
       ++pendingTime_.repeats;
       return;
     }

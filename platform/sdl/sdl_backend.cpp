@@ -114,7 +114,7 @@ TimeOfDay SdlBackend::ReadTimeOfDay() {
     ShowFrame(false);
   }
   const TimeOfDay reading = LocalTimeOfDay();
-  if (SameTime(reading, lastTimeOfDay_)) SleepPrecisely(kSameTimeOfDayPauseMicros);
+  if (reading == lastTimeOfDay_) SleepPrecisely(kSameTimeOfDayPauseMicros);
   lastTimeOfDay_ = reading;
   return reading;
 }

@@ -31,9 +31,4 @@ TimeOfDay LocalTimeOfDay() {
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
 }
 
-bool SameTime(const TimeOfDay& a, const TimeOfDay& b) {
-  return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds &&
-         a.hundredths == b.hundredths;
-}
-
 }  // namespace platform::sdl

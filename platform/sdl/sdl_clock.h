@@ -23,6 +23,4 @@ class MicrosClock {
 // The local time of day to the hundredth of a second.
 TimeOfDay LocalTimeOfDay();
 
-bool SameTime(const TimeOfDay& a, const TimeOfDay& b);
-
 }  // namespace platform::sdl

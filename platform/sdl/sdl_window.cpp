@@ -82,8 +82,7 @@ void Window::Paint(SDL_Surface* surface, const Region& region, const Framebuffer
   const FrameRect fit = FitFrame(surface->w, surface->h);
   std::array<Uint32, 16> colors{};
   for (std::size_t i = 0; i < colors.size(); ++i) {
-    // Colour 0 is whatever SetBkColor last chose; the frame itself keeps index 0.
-    const Rgb c = kPalette[i == 0 ? static_cast<std::size_t>(frame.backgroundColor & 15) : i];
+    const Rgb c = frame.ShownColor(static_cast<int>(i));
     colors[i] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
   }
   const int bytes = surface->format->BytesPerPixel;

@@ -90,8 +90,7 @@ TimeOfDay WebBackend::ReadTimeOfDay() {
   int t[4] = {0, 0, 0, 0};
   korvanel_js_time_of_day(t);
   const TimeOfDay reading{t[0], t[1], t[2], t[3]};
-  const bool same = reading.hours == lastTimeOfDay_.hours && reading.minutes == lastTimeOfDay_.minutes &&
-                    reading.seconds == lastTimeOfDay_.seconds && reading.hundredths == lastTimeOfDay_.hundredths;
+  const bool same = reading == lastTimeOfDay_;
   lastTimeOfDay_ = reading;
   // A loop that reads the same time again is waiting for the clock: it waits off the thread.
   if (same) {
