@@ -181,7 +181,8 @@ async function lostLane() {
   const lane = 'lost';
   const sway = new Sway(1600, 1200);
   try {
-    check(lane, 'a compositor of its own starts', await sway.ready(), sway.log.slice(-300));
+    const up = await sway.ready();
+    check(lane, 'a compositor of its own starts', up, up ? '' : sway.log.slice(-300));
     await sway.holdKeyboard();
     const g = new Game(sway, game, []);
     check(lane, 'the window opens', await g.shown(sway), g.err.trim());
