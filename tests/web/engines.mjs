@@ -94,6 +94,7 @@ async function launchFirefox() {
     extraPrefsFirefox: { 'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 0 },
   });
   return {
+    rootPid: browser.process().pid,  // the browser's processes descend from it (for the figures)
     async newContext({ viewport } = {}) {
       const context = await browser.createBrowserContext();
       return {
@@ -212,6 +213,7 @@ async function launchWebKit() {
     if (!driver) throw new Error('WebKitWebDriver did not answer');
     await driver.manage().setTimeouts({ script: 120000 });
     return {
+      rootPid: driverProcess.pid,  // MiniBrowser and its web processes descend from it
       // One MiniBrowser window: a new context is a fresh load in it.
       async newContext({ viewport } = {}) {
         if (viewport) await driver.manage().window().setRect({ width: viewport.width, height: viewport.height + 60 });
