@@ -21,8 +21,14 @@ mergeInto(LibraryManager.library, {
   korvanel_js_frame_changed: function () {
     Module.host.frameChanged();
   },
-  korvanel_js_audio_ready: function () {
-    return Module.host.audioReady();
+  korvanel_js_audio_state: function () {
+    return Module.host.audioState();
+  },
+  korvanel_js_audio_runs: function () {
+    return Module.host.audioRuns();
+  },
+  korvanel_js_audio_start_ms: function () {
+    return Module.host.audioStartMs();
   },
   korvanel_js_audio_played: function () {
     return Module.host.audioPlayed();
@@ -30,8 +36,8 @@ mergeInto(LibraryManager.library, {
   korvanel_js_audio_push: function (samples, count, start) {
     Module.host.audioPush(HEAPF32.slice(samples >> 2, (samples >> 2) + count), start);
   },
-  korvanel_js_audio_sounding: function (sounding) {
-    Module.host.audioSounding(sounding !== 0);
+  korvanel_js_audio_run: function (run) {
+    Module.host.audioRun(run !== 0);
   },
   korvanel_js_key_wanted: function () {
     Module.host.keyWanted();

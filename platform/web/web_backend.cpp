@@ -15,9 +15,18 @@
 // Sound: the page plays a stream of samples rendered here by the speaker model, each chunk with
 // its index in the stream, kept a fixed lead ahead of the index the output has reached. The stream
 // runs on with the audio clock (silent where it was given nothing), so an index is a moment; the
-// speaker model maps each change's time stamp onto that timeline. The page stops its output after
-// a second of silence and starts it again when told the speaker sounds; the stream stands still
-// meanwhile, and the speaker model takes the gap at the first reading after the start.
+// speaker model maps each change's time stamp onto that timeline.
+//
+// Resting: here, not in the page, is decided when the output may rest (the audio context
+// suspended, so that a page at a wait for a key costs next to nothing) and when it runs. Engines
+// differ in how long a start takes: Chromium and WebKit run again in milliseconds, Firefox took
+// about 2 s on a PulseAudio sink, and a running output costs it about 2 % of a core. So the output
+// rests after a silence of five times its last start, at least a second (Chromium and WebKit: a
+// second; Firefox there: about 10 s); a tone never begins on an output that is not running: the
+// program waits for it (at most kHoldMicros, and not at all once a start has hung that long, as
+// Firefox's does without a sound server), so that no tone loses its opening; and where starts
+// are slow a key starts the output ahead of the sound it may bring. The stream stands still while
+// the output rests, and the speaker model takes the gap at the first reading after the start.
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -52,6 +61,16 @@ constexpr std::uint64_t kPollYieldMicros = 8000;
 // While the speaker sounds, every wait wakes this often to keep the stream fed. In silence the
 // page plays silence of its own.
 constexpr double kSoundFeedMs = 10.0;
+
+// The output rests after a silence of this many times its last start, and at least kRestMicros.
+constexpr double kRestPerStart = 5.0;
+constexpr std::uint64_t kRestMicros = 1000000;
+constexpr std::uint64_t kLongestRestMicros = 30000000;
+// Starts slower than this are slow: a key starts a resting output ahead of the sound it may bring.
+constexpr double kSlowStartMs = 100.0;
+// How long a tone waits for the output to run, from the start's beginning, and how often it looks.
+constexpr std::uint64_t kHoldMicros = 4000000;
+constexpr double kHoldLookMs = 5.0;
 
 // The lead is topped up once this much of it has been played (1 ms), not at every turn of a
 // Delay's last milliseconds, which would hand the page a chunk of a few samples every turn.
@@ -111,6 +130,7 @@ void WebBackend::Sleep(int ms) {
     if (now >= deadline) break;
     double timerMs = std::ceil(static_cast<double>(deadline - now) / 1000.0);
     if (Sounding()) timerMs = std::min(timerMs, kSoundFeedMs);
+    if (const double rest = MsUntilRest(); rest >= 0) timerMs = std::min(timerMs, std::max(1.0, rest));
     Yield(timerMs, false);
   }
   programTime_.Ended(deadline, NowMicros(), kCarryMicros);
@@ -124,7 +144,8 @@ void WebBackend::Poll() {
 void WebBackend::WaitForKey() {
   programTime_.Forget();
   while (Arrivals().KeysWaiting() == 0 && !Arrivals().BreakPending()) {
-    Yield(Sounding() ? kSoundFeedMs : -1.0, true);
+    const double rest = MsUntilRest();
+    Yield(Sounding() ? kSoundFeedMs : rest >= 0 ? std::max(1.0, rest) : -1.0, true);
   }
 }
 
@@ -132,8 +153,39 @@ void WebBackend::SetSpeaker(std::uint32_t divisor) {
   divisor_ = divisor;
   if (!audioStarted_) UpdateSound();
   if (!audioStarted_) return;  // no sound yet (before the first key) or none at all
+  if (divisor != 0) HoldForOutput();
   speaker_.Post(programTime_.Now(NowMicros()), divisor);
   FeedAudio();
+}
+
+void WebBackend::HoldForOutput() {
+  if (UpdateSound() == kAudioRunning) return;
+  Run(true);
+  for (;;) {
+    const int state = UpdateSound();
+    // Running; or refused (tried again at the next tone); or a start that hangs: the game goes on.
+    if (state != kAudioStarting || NowMicros() - startingSince_ >= kHoldMicros) return;
+    Yield(kHoldLookMs, false);
+  }
+}
+
+void WebBackend::Run(bool run) {
+  restAt_ = 0;
+  if (run && runTold_ && audioState_ == kAudioRunning) return;
+  runTold_ = run;
+  korvanel_js_audio_run(run ? 1 : 0);
+}
+
+double WebBackend::MsUntilRest() const {
+  if (restAt_ == 0 || !runTold_ || audioState_ != kAudioRunning) return -1;
+  const std::uint64_t now = ClockMicros();
+  return now >= restAt_ ? 0.0 : static_cast<double>(restAt_ - now) / 1000.0;
+}
+
+std::uint64_t WebBackend::RestAfterMicros() const {
+  const double startMs = korvanel_js_audio_start_ms();
+  const double micros = std::max(static_cast<double>(kRestMicros), startMs * 1000.0 * kRestPerStart);
+  return static_cast<std::uint64_t>(std::min(micros, static_cast<double>(kLongestRestMicros)));
 }
 
 void WebBackend::Exit(int code) {
@@ -146,6 +198,11 @@ void WebBackend::Exit(int code) {
 
 void WebBackend::TakeKey(const char* code, const char* key, int modifiers) {
   if (HandOver(EncodeWebKey(code, key, modifiers), Arrivals())) korvanel_js_toggle_full_screen();
+  // Where starts are slow, the output starts with the key, ahead of a sound the key may bring.
+  if (audioStarted_ && korvanel_js_audio_state() == kAudioResting && korvanel_js_audio_start_ms() > kSlowStartMs) {
+    Run(true);
+    restAt_ = ClockMicros() + RestAfterMicros();
+  }
 }
 
 std::uint8_t* WebBackend::FrameIfChanged() {
@@ -184,6 +241,7 @@ std::uint8_t* WebBackend::FrameIfChanged() {
 void WebBackend::Yield(double ms, bool wakeOnKey) {
   NoteFrame();
   FeedAudio();
+  if (MsUntilRest() == 0) Run(false);
   korvanel_js_wait(ms, wakeOnKey ? 1 : 0);
   lastYieldMicros_ = NowMicros();
   FeedAudio();
@@ -196,16 +254,20 @@ void WebBackend::NoteFrame() {
 void WebBackend::DrainAudio() {
   if (!audioStarted_) return;
   // Changes already made are rendered now, as far as the last fade, at most a second of them: the
-  // page plays them on after the program has ended (and starts its output for them if stopped).
+  // page plays them on after the program has ended, then rests its output.
   const double played = korvanel_js_audio_played();
   for (int i = 0; i < kSampleRate / kLeadSamples && !speaker_.Idle(); ++i) RenderChunk(played, kLeadSamples, true);
 }
 
-bool WebBackend::Sounding() const { return audioStarted_ && (divisor_ != 0 || !speaker_.Idle()); }
+bool WebBackend::Sounding() const {
+  return audioStarted_ && audioState_ == kAudioRunning && (divisor_ != 0 || !speaker_.Idle());
+}
 
 int WebBackend::UpdateSound() {
-  const int run = korvanel_js_audio_ready();
-  if (run != 0 && !audioStarted_) {
+  const int state = korvanel_js_audio_state();
+  if (state == kAudioStarting && audioState_ != kAudioStarting) startingSince_ = ClockMicros();
+  audioState_ = state;
+  if (state != kAudioNone && !audioStarted_) {
     audioStarted_ = true;
     speaker_ = Speaker(WebSpeakerConfig());
     speaker_.Start(NowMicros());
@@ -215,18 +277,21 @@ int WebBackend::UpdateSound() {
     // A tone under way when sound was allowed sounds from now on.
     if (divisor_ != 0) speaker_.Post(programTime_.Now(NowMicros()), divisor_);
   }
-  // Started again after a stop: the stream stood still meanwhile.
-  if (run > 0 && run != lastRun_) {
-    speaker_.Resumed();
-    lastRun_ = run;
+  // Started again after a rest: the stream stood still meanwhile.
+  if (state == kAudioRunning) {
+    if (const int runs = korvanel_js_audio_runs(); runs != lastRuns_) {
+      speaker_.Resumed();
+      lastRuns_ = runs;
+      if (!Sounding()) restAt_ = ClockMicros() + RestAfterMicros();
+    }
   }
-  return run;
+  return state;
 }
 
 void WebBackend::FeedAudio() {
-  const int run = UpdateSound();
+  const int state = UpdateSound();
   if (!audioStarted_) return;
-  if (run > 0) {
+  if (state == kAudioRunning) {
     const double played = korvanel_js_audio_played();
     // The page played silence where it had no samples (the program was busy): the stream goes on
     // from where the output is, the samples it passed rendered and dropped.
@@ -237,10 +302,15 @@ void WebBackend::FeedAudio() {
     const double ahead = static_cast<double>(samplesGiven_) - played;
     if (ahead < kLeadSamples - kTopUpSamples) RenderChunk(played, static_cast<std::size_t>(kLeadSamples - static_cast<int>(ahead)), true);
   }
-  // The page runs its output while the speaker sounds, and stops it a second after.
-  if (const bool sounding = Sounding(); sounding != soundingTold_) {
-    soundingTold_ = sounding;
-    korvanel_js_audio_sounding(sounding ? 1 : 0);
+  // The output may rest once the speaker has been silent for a while, the lead it was given
+  // played.
+  if (const bool sounding = Sounding(); sounding != soundingSeen_) {
+    soundingSeen_ = sounding;
+    if (sounding) {
+      Run(true);
+    } else {
+      restAt_ = ClockMicros() + static_cast<std::uint64_t>(kLeadSamples) * 1000000 / kSampleRate + RestAfterMicros();
+    }
   }
 }
 

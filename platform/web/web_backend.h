@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/program_time.h"
 #include "platform/speaker.h"
+#include "platform/web/web_host.h"
 
 namespace platform::web {
 
@@ -46,17 +47,31 @@ class WebBackend final : public Backend {
   // At the end: renders what the speaker has yet to play, so that the last tone is not cut short.
   void DrainAudio();
   // Starts sound at the page's first key (the speaker takes changes from then on) and notes the
-  // output's starts; returns the page's word on its output (see korvanel_js_audio_ready).
+  // output's starts; returns the output's state (kAudioNone ... in web_host.h).
   int UpdateSound();
-  // The stream needs feeding: a tone sounds or fades, or a change has yet to take effect.
+  // The stream needs feeding: the output runs, and a tone sounds or fades, or a change has yet to
+  // take effect.
   bool Sounding() const;
+  // Before a tone: asks the output to run and waits until it does (bounded).
+  void HoldForOutput();
+  // Tells the page to run its output, or to rest it once what it was given has played.
+  void Run(bool run);
+  // Milliseconds until the output may rest (0: now), or -1 where no rest is due.
+  double MsUntilRest() const;
+  // How long a silence lets the output rest, by how long its last start took.
+  std::uint64_t RestAfterMicros() const;
+  static std::uint64_t ClockMicros() { return static_cast<std::uint64_t>(korvanel_js_now() * 1000.0); }
 
   ProgramTime programTime_;
   std::uint64_t lastYieldMicros_ = 0;
   TimeOfDay lastTimeOfDay_{-1, -1, -1, -1};
   bool audioStarted_ = false;
-  int lastRun_ = 0;  // the page's count of the output's starts, when last seen running
-  bool soundingTold_ = false;
+  int audioState_ = 0;       // the output's state when last asked
+  int lastRuns_ = 0;         // the page's count of the output's starts, when last seen running
+  bool soundingSeen_ = false;
+  bool runTold_ = true;      // what the page was last told (it runs its output from the first key)
+  std::uint64_t restAt_ = 0;         // when the output may rest (0: not due)
+  std::uint64_t startingSince_ = 0;  // when the output was first seen starting
   std::uint32_t divisor_ = 0;  // the speaker's state, kept also while there is no sound output
   Speaker speaker_{};
   std::uint64_t samplesGiven_ = 0;

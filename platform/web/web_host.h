@@ -17,17 +17,19 @@ void korvanel_js_time_of_day(int* out4);
 void korvanel_js_wait(double ms, int wakeOnKey);
 // The frame has changed: the page repaints it at its next display frame.
 void korvanel_js_frame_changed();
-// Sound: whether the page has sound and its audio output runs (0 before the first key, or without
-// sound; -1 while the output does not run: stopped after a silence, or starting; else how many
-// times it has started running, 1 the first time); the index in the sample stream its output has
-// reached (an estimate between its reports; the stream runs on with the audio clock, silent where
-// it has no samples, and stands still while the output does not run); samples for it, the first
-// at stream index `start`; whether the speaker sounds or has changes yet to play (the page stops
-// its output after a second of silence, and starts it again for a sound).
-int korvanel_js_audio_ready();
+// Sound. The page's word on its output: its state (below); how many times it has started running;
+// how long its last start took, from asking to running, in milliseconds (-1 before the first).
+// The index in the sample stream its output has reached (an estimate between its reports; the
+// stream runs on with the audio clock, silent where it has no samples, and stands still while the
+// output does not run); samples for it, the first at stream index `start`. And the program's word
+// to it: run (1), or rest (0) once the samples given have played. The page starts its output on
+// its own only at the first key, the one moment a browser lets it.
+int korvanel_js_audio_state();
+int korvanel_js_audio_runs();
+double korvanel_js_audio_start_ms();
 double korvanel_js_audio_played();
 void korvanel_js_audio_push(const float* samples, int count, double start);
-void korvanel_js_audio_sounding(int sounding);
+void korvanel_js_audio_run(int run);
 // A poll for a key found none (for the tests, which type at the program's waits for a key).
 void korvanel_js_key_wanted();
 // The program has ended with `code`: the page says so and offers a new game.
@@ -53,5 +55,12 @@ constexpr int kModCtrl = 2;
 constexpr int kModAlt = 4;
 constexpr int kModAltGraph = 8;
 constexpr int kModRepeat = 16;
+
+// The states of korvanel_js_audio_state: no sound (none in this browser, or no key yet); resting
+// (never started, suspended, or a start the browser refused); starting; running.
+constexpr int kAudioNone = 0;
+constexpr int kAudioResting = 1;
+constexpr int kAudioStarting = 2;
+constexpr int kAudioRunning = 3;
 
 }  // namespace platform::web

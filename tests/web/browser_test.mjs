@@ -7,6 +7,7 @@
 //
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
 //        --out build/test-web [--judge build/korvanel-judge] [--lane human|computer|sound|keys|hidden]...
+//        [--engine chromium|firefox|webkit]
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed, 64 for a
 // lane that does not exist.
 import { spawn, spawnSync } from 'node:child_process';
@@ -14,6 +15,8 @@ import { mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { tapSource } from './page_tools.mjs';
+import { engines, engineLanes } from './engines.mjs';
+import { soundFaultLanes } from './sound_faults.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
 const source = resolve(here, '../..');
@@ -32,8 +35,13 @@ const site = resolve(args.site || 'build-web');
 const headlessBin = resolve(args.headless || 'build/korvanel-headless');
 const out = resolve(args.out || 'build/test-web');
 const judgeBin = resolve(args.judge || join(dirname(headlessBin), 'korvanel-judge'));
-const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden'];
-const lanes = args.lane.length ? args.lane : allLanes;
+const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden', 'no-worklet', 'refused'];
+const engine = args.engine || 'chromium';  // or firefox, webkit (tests/web/engines.mjs)
+if (engine !== 'chromium' && !engines[engine]) {
+  console.error(`browser_test: no engine "${engine}" (chromium ${Object.keys(engines).join(' ')})`);
+  process.exit(64);
+}
+const lanes = args.lane.length ? args.lane : engine === 'chromium' ? allLanes : engineLanes;
 for (const lane of lanes) {
   if (!allLanes.includes(lane)) {
     console.error(`browser_test: no lane "${lane}" (the lanes are ${allLanes.join(' ')})`);
@@ -300,15 +308,17 @@ async function soundLane(browser, url) {
   const expected = runHeadless(script, join(out, 'expected-sound'));
   const { context, page } = await newGamePage(browser, url);
   await page.evaluate(tapSource);
-  // At a wait for a key after a second of silence the output stops; the next tone starts it again.
+  // At a wait for a key after a silence (a second, or five times a slow start) the output rests;
+  // the next tone starts it again.
   const quiet = async () => {
     await page.waitForFunction(() => window.korvanel.host.wakeOnKey && window.korvanel.host.keysWaiting() === 0,
       null, { polling: 2, timeout: 10000 });
     const stopped = await page.waitForFunction(() => window.korvanel.audio.state === 'stopped', null,
-      { polling: 20, timeout: 4000 }).then(() => true, () => false);
+      { polling: 20, timeout: 35000 }).then(() => true, () => false);
     const { state, runs } = await page.evaluate(() => ({ state: window.korvanel.audio.context.state, runs: window.korvanel.audio.runs }));
-    check(lane, 'the output stops after a second of silence at a wait for a key', stopped && state === 'suspended',
-      `context ${state}, started ${runs} times`);
+    const startMs = await page.evaluate(() => window.korvanel.audio.startMs);
+    check(lane, 'the output rests after a silence at a wait for a key', stopped && state === 'suspended',
+      `context ${state}, started ${runs} times, the last start took ${Math.round(startMs)} ms`);
   };
   await playScript(lane, page, script, expected.dir, { victory: () => page.waitForTimeout(500), quiet }, false);
   await endsWithCode(lane, page, 0);
@@ -445,9 +455,11 @@ async function main() {
                  '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
   // Playwright starts the browser with a fresh profile folder of its own, removed at the end.
-  const browser = await chromium.launch({ executablePath: onPath('chromium'), args: flags, headless: true });
+  const browser = engine === 'chromium' ? await chromium.launch({ executablePath: onPath('chromium'), args: flags, headless: true })
+    : await engines[engine]();
   try {
-    const table = { human: humanLane, computer: computerLane, sound: soundLane, keys: keysLane, hidden: hiddenLane };
+    const table = { human: humanLane, computer: computerLane, sound: soundLane, keys: keysLane, hidden: hiddenLane,
+                    ...soundFaultLanes({ check, playScript, out }) };
     for (const lane of lanes) {
       try {
         await table[lane](browser, server.url);
@@ -459,7 +471,7 @@ async function main() {
     await browser.close();
     server.child.kill();
   }
-  console.log(failures.length === 0 ? 'browser tests: all passed' : `browser tests: ${failures.length} failed`);
+  console.log(failures.length === 0 ? `browser tests (${engine}): all passed` : `browser tests (${engine}): ${failures.length} failed`);
   process.exit(failures.length === 0 ? 0 : 1);
 }
 

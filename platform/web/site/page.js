@@ -15,7 +15,6 @@
   const kReportWindowMs = 350;
   const kSettleMs = 40;  // of reports before the estimate counts, at the output's first start
   const kRestartSettleMs = 12;  // when it starts again: a period of its bursts (10 ms in Chromium)
-  const kStopAfterSilenceMs = 1000;
 
   function showMessage(text, offerAgain) {
     messageText.textContent = text;
@@ -34,59 +33,87 @@
   window.addEventListener('resize', fitCanvas);
   fitCanvas();
 
-  // The sound output: made ready at load, allowed by the first key (browsers allow sound only
-  // after one). From then on it runs while the program sounds and stops (the context suspended)
-  // once it has played a second of exact silence, so that a page waiting for a key leaves the
-  // machine alone; the program's next tone, or a chunk that is not silent, starts it again. The
-  // stream's index stands still while it is stopped. Each time it starts, it counts as running only
-  // once it has reported for a while, so that the program places its next tone by where the output
-  // really is.
+  // The sound output: made ready at load and started by the first key (browsers let a page sound
+  // only after one). From then on the program decides when it runs and when it rests (the context
+  // suspended, so that a page waiting for a key leaves the machine alone): the page says plainly
+  // what its output does (state, starts, how long the last start took) and obeys. The stream's
+  // index stands still while it rests. Each time it starts, it counts as running only once it has
+  // reported for a while, so that the program places its next tone by where the output really is.
+  // A start the browser refuses leaves it resting, to be tried again when next asked.
+  const kStates = { none: 0, stopped: 1, stopping: 1, starting: 2, running: 3 };
   const audio = {
     context: null, node: null, output: null, allowed: false,
-    state: 'stopped',  // 'stopped', 'stopping', 'starting' or 'running'
+    state: 'stopped',  // 'stopped' (resting), 'stopping', 'starting' or 'running'
     runs: 0,           // how many times it has started running
-    sounding: false,   // the program's speaker sounds, or has changes yet to play
-    wanted: false,     // to start again once a stop under way is done
+    wanted: true,      // the program's word: run (or rest once what it was given has played)
+    startedAt: 0,      // page time of the start under way
+    startMs: -1,       // how long its last start took, from resume() to running
     stoppedAt: 0,      // the stream index while not running
     lastIndex: 0,      // the highest index reported
-    runFrom: 0,        // the index at which it last started running
-    soundEnd: 0,       // the index after the last sample given that is not silence
-    reports: [], idleTimer: 0,
+    givenEnd: 0,       // the index after the last sample given
+    reports: [], restTimer: 0,
     prepare() {
-      if (typeof AudioWorkletNode === 'undefined' || typeof AudioContext === 'undefined') return;
+      // Where the constructor, the worklet or its node is missing, the game plays silently.
+      if (typeof AudioWorkletNode === 'undefined' || typeof AudioContext === 'undefined' ||
+          !('audioWorklet' in AudioContext.prototype)) return;
+      let ctx;
       try {
-        this.context = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+        ctx = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+        if (!ctx.audioWorklet) throw new Error('no audio worklet');
+        this.context = ctx;
+        ctx.audioWorklet.addModule('speaker_worklet.js').then(() => {
+          this.node = new AudioWorkletNode(ctx, 'korvanel-speaker', { numberOfInputs: 0, outputChannelCount: [1] });
+          this.output = ctx.createGain();  // the speaker's output node
+          this.node.connect(this.output);
+          this.output.connect(ctx.destination);
+          this.node.port.onmessage = (event) => this.reported(event.data);
+          // A browser that lets a page sound without a key runs the context from the start: it waits
+          // for the key stopped, as elsewhere.
+          if (ctx.state === 'running' && !this.allowed) this.stop();
+          else this.wake();
+        }).catch(() => { this.node = null; });
       } catch (e) {
-        return;  // no sound: the game plays silently
+        this.node = null;  // no sound: the game plays silently
+        if (ctx) ctx.close().catch(() => {});
       }
-      const ctx = this.context;
-      ctx.audioWorklet.addModule('speaker_worklet.js').then(() => {
-        this.node = new AudioWorkletNode(ctx, 'korvanel-speaker', { numberOfInputs: 0, outputChannelCount: [1] });
-        this.output = ctx.createGain();  // the speaker's output node
-        this.node.connect(this.output);
-        this.output.connect(ctx.destination);
-        this.node.port.onmessage = (event) => this.reported(event.data);
-        // A browser that lets a page sound without a key runs the context from the start: it waits
-        // for the key stopped, as elsewhere.
-        if (ctx.state === 'running' && !this.allowed) this.stop();
-        else this.wake();
-      }).catch(() => { this.node = null; });
     },
-    // A key: sound is allowed from the first on. Each starts a stopped output too, since a browser
-    // may let a page start sound only in answer to the user.
+    // A key: sound is allowed from the first on, and the output starts then (the one start that is
+    // the page's own: the browser allows it only in answer to the user).
     allow() {
-      if (!this.context) return;
+      if (!this.context || this.allowed) return;
       this.allowed = true;
       this.wake();
     },
+    // The program's word: run, or rest once what it was given has played.
+    run(wanted) {
+      this.wanted = wanted;
+      clearTimeout(this.restTimer);
+      if (wanted) this.wake();
+      else this.restWhenPlayed();
+    },
     wake() {
-      if (!this.allowed || !this.node) return;
-      if (this.state === 'stopping') this.wanted = true;
-      if (this.state !== 'stopped') return;
+      if (!this.allowed || !this.node || !this.wanted || this.state !== 'stopped') return;
       this.state = 'starting';
+      this.startedAt = performance.now();
       this.reports = [];
       this.node.port.postMessage('start');
-      this.context.resume().catch(() => {});
+      const refused = () => {
+        if (this.state === 'starting') this.state = 'stopped';  // tried again when next asked
+      };
+      let started;
+      try {
+        started = this.context.resume();
+      } catch (e) {
+        refused();
+        return;
+      }
+      started.then(() => {}, refused);
+    },
+    restWhenPlayed() {
+      if (this.state !== 'running') return;  // one starting rests once it runs
+      const left = (this.givenEnd - this.estimate()) * 1000 / kSampleRate;
+      if (left > 0) this.restTimer = setTimeout(() => this.restWhenPlayed(), left + 5);
+      else this.stop();
     },
     stop() {
       this.stoppedAt = this.estimate();
@@ -95,8 +122,7 @@
         // The worklet's index is the context's frame count, which now stands still.
         this.stoppedAt = Math.max(this.lastIndex, Math.round(this.context.currentTime * kSampleRate));
         this.state = 'stopped';
-        if (this.wanted || this.sounding) this.wake();
-        this.wanted = false;
+        if (this.wanted) this.wake();
       };
       this.context.suspend().then(done, done);
     },
@@ -111,15 +137,16 @@
           at - this.reports[0].at >= (this.runs === 0 ? kSettleMs : kRestartSettleMs)) {
         this.state = 'running';
         ++this.runs;
-        this.runFrom = index;
-        if (!this.sounding) this.idle();
+        this.startMs = at - this.startedAt;
+        if (!this.wanted) this.restWhenPlayed();
       }
     },
-    // 0 before the first key or without sound; else the output's run while it runs (1 the first
-    // time), -1 while it does not.
-    ready() {
-      if (!this.allowed || !this.node) return 0;
-      return this.state === 'running' ? this.runs : -1;
+    // The page's word on its output: none (no sound here, or no key yet), resting, starting or
+    // running (see web_host.h).
+    stateCode() {
+      if (!this.allowed || !this.node) return kStates.none;
+      // A rest under way that was asked to run again starts once it is done.
+      return this.state === 'stopping' && this.wanted ? kStates.starting : kStates[this.state];
     },
     // The stream's index the output has reached: the reports of the last third of a second, each
     // carried on with the page's clock; a report can only come late, so the one that gives the
@@ -132,32 +159,8 @@
       return best;
     },
     push(samples, start) {
-      let last = samples.length;
-      while (last > 0 && samples[last - 1] === 0) --last;
-      if (last > 0) {
-        this.soundEnd = Math.max(this.soundEnd, start + last);
-        this.wake();
-      }
+      this.givenEnd = Math.max(this.givenEnd, start + samples.length);
       this.node.port.postMessage({ start: start, data: samples }, [samples.buffer]);
-    },
-    setSounding(sounding) {
-      this.sounding = sounding;
-      if (sounding) {
-        clearTimeout(this.idleTimer);
-        this.wake();
-      } else {
-        this.idle();
-      }
-    },
-    // Stops the output once it has played a second of silence since the last sound, or since it
-    // started running.
-    idle() {
-      clearTimeout(this.idleTimer);
-      if (this.sounding || this.state !== 'running') return;
-      const silentFrom = Math.max(this.soundEnd, this.runFrom);
-      const left = (silentFrom - this.estimate()) * 1000 / kSampleRate + kStopAfterSilenceMs;
-      if (left > 0) this.idleTimer = setTimeout(() => this.idle(), left);
-      else this.stop();
     },
   };
   audio.prepare();
@@ -243,12 +246,14 @@
     if (this.wakeOnKey) this.resume();
   };
 
-  Host.prototype.audioReady = function () { return audio.ready(); };
+  Host.prototype.audioState = function () { return audio.stateCode(); };
+  Host.prototype.audioRuns = function () { return audio.runs; };
+  Host.prototype.audioStartMs = function () { return audio.startMs; };
   Host.prototype.audioPlayed = function () { return audio.estimate(); };
   Host.prototype.audioPush = function (samples, start) {
     if (audio.node) audio.push(samples, start);
   };
-  Host.prototype.audioSounding = function (sounding) { audio.setSounding(sounding); };
+  Host.prototype.audioRun = function (run) { audio.run(run); };
 
   Host.prototype.keysWaiting = function () { return this.running ? this.module._korvanel_web_keys_waiting() : 0; };
 
@@ -260,7 +265,7 @@
 
   Host.prototype.ended = function (code) {
     this.running = false;
-    audio.setSounding(false);  // what the program had yet to play has been given: the output stops after it
+    audio.run(false);  // what the program had yet to play has been given: the output rests after it
     this.exitCode = code;
     if (recordingLink.href) URL.revokeObjectURL(recordingLink.href);
     recordingLink.href = URL.createObjectURL(new Blob(this.recording, { type: 'text/plain' }));
