@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/keyboard.h"
+#include "platform/key.h"
 
 namespace platform {
 

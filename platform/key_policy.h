@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/input.h"
-#include "platform/keyboard.h"
+#include "platform/key.h"
 #include "platform/pc_keys.h"
 
 namespace platform {

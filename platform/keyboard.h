@@ -1,17 +1,14 @@
-// The typeahead buffer between the player's input (platform/input.h) and ReadKey: bounded as the PC's (15
-// keys), each key a character and a scan code, an extended key's character being 0.
+// The typeahead buffer between the player's input (platform/input.h) and ReadKey: bounded as the
+// PC's (15 keys), each key a character and a scan code, an extended key's character being 0.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+#include "platform/key.h"
 
-struct Key {
-  std::uint8_t character = 0;  // 0 for function, cursor and editing keys
-  std::uint8_t scanCode = 0;   // the PC scan code, used when character is 0
-};
+namespace platform {
 
 class KeyBuffer {
  public:

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/keyboard.h"
+#include "platform/key.h"
 
 namespace platform {
 

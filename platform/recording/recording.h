@@ -12,7 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/keyboard.h"
+#include "platform/key.h"
 #include "platform/quote.h"
 
 namespace platform::recording {
