@@ -6,6 +6,12 @@ if(NOT EXISTS "${KORVANEL_FONTGEN}")
   message(FATAL_ERROR "The web build needs the native font generator: -DKORVANEL_FONTGEN=build/fontgen")
 endif()
 set(KORVANEL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page's static files go")
+# The icons of the web app manifest: the desktop's, drawn by the native build (build/desktop).
+set(KORVANEL_ICONS "" CACHE PATH "The native build's desktop/ folder, with korvanel-SIZE.png")
+if(NOT EXISTS "${KORVANEL_ICONS}/korvanel-256.png")
+  message(FATAL_ERROR "The web build needs the desktop icons: -DKORVANEL_ICONS=build/desktop"
+                      " (cmake --build build --target korvanel-desktop-files)")
+endif()
 
 set(FONTGEN ${KORVANEL_FONTGEN})
 include(cmake/game_libraries.cmake)
@@ -33,5 +39,11 @@ add_custom_target(korvanel_site ALL
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:korvanel> ${CMAKE_BINARY_DIR}/korvanel.wasm ${KORVANEL_WEB_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/platform/web/site ${KORVANEL_WEB_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/NOTICE ${KORVANEL_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANEL_WEB_SITE}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${KORVANEL_ICONS}/korvanel-64.png ${KORVANEL_ICONS}/korvanel-128.png
+          ${KORVANEL_ICONS}/korvanel-256.png ${KORVANEL_WEB_SITE}/icons
+  # Last: the service worker, its cache named by a hash of everything above.
+  COMMAND ${CMAKE_COMMAND} -DSITE=${KORVANEL_WEB_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/platform/web/sw.js.in
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_cache.cmake
   DEPENDS korvanel
   COMMENT "Gathering the page in ${KORVANEL_WEB_SITE}")
