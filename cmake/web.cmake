@@ -26,6 +26,9 @@ set_target_properties(korvanel PROPERTIES SUFFIX ".js" LINK_DEPENDS ${WEB_LIBRAR
 target_link_options(korvanel PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   "-sASYNCIFY_IMPORTS=['korvanel_js_wait']"
+  # No libc++ function is on the stack at a wait (the game's one std::function, the move observer,
+  # is empty here): left uninstrumented, the module is 88 KB smaller (the streams the recording uses).
+  "-sASYNCIFY_REMOVE=['std::*']"
   -sMODULARIZE -sEXPORT_NAME=createKorvanel -sENVIRONMENT=web
   -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_korvanel_web_frame','_korvanel_web_key','_korvanel_web_keys_waiting','_korvanel_web_frame_regions']"
