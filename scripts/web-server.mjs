@@ -12,7 +12,8 @@ if (!root) {
 }
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm', '.png': 'image/png', '': 'text/plain; charset=utf-8',
+  '.wasm': 'application/wasm', '.css': 'text/css; charset=utf-8',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '': 'text/plain; charset=utf-8',
 };
 
 const server = createServer(async (request, response) => {

@@ -48,6 +48,9 @@ mergeInto(LibraryManager.library, {
   korvanel_js_record_line: function (text, length) {
     Module.host.recordLine(UTF8ToString(text, length));
   },
+  korvanel_js_console: function (text, length) {
+    console.warn(UTF8ToString(text, length));
+  },
   korvanel_js_toggle_full_screen: function () {
     Module.host.toggleFullScreen();
   },

@@ -38,6 +38,9 @@ void korvanel_js_ended(int code);
 // and offers the whole as a download once the game has ended.
 void korvanel_js_record_line(const char* text, int length);
 void korvanel_js_toggle_full_screen();
+// A line (`length` bytes, no newline) for the browser's console: what the program would write to
+// its standard error.
+void korvanel_js_console(const char* text, int length);
 
 // What the page calls: the frame as RGBA when it changed since the last call (else null); a key
 // press with the browser's KeyboardEvent code and key (UTF-8) and the modifier flags below.

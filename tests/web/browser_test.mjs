@@ -6,8 +6,8 @@
 // This file only drives the page: every comparison is the judge's, as for the other lanes.
 //
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
-//        --out build/test-web [--judge build/korvanel-judge] [--lane human|computer|sound|keys|hidden]...
-//        [--engine chromium|firefox|webkit]
+//        --out build/test-web [--judge build/korvanel-judge] [--lane NAME]... [--engine chromium|firefox|webkit]
+//        (lanes: human computer sound keys hidden no-worklet refused phone frame offline)
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed, 64 for a
 // lane that does not exist.
 import { spawn, spawnSync } from 'node:child_process';
@@ -17,6 +17,9 @@ import { chromium } from 'playwright-core';
 import { tapSource } from './page_tools.mjs';
 import { engines, engineLanes } from './engines.mjs';
 import { soundFaultLanes } from './sound_faults.mjs';
+import { phoneLane } from './phone.mjs';
+import { frameLane } from './frame.mjs';
+import { offlineLane } from './offline.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
 const source = resolve(here, '../..');
@@ -35,7 +38,7 @@ const site = resolve(args.site || 'build-web');
 const headlessBin = resolve(args.headless || 'build/korvanel-headless');
 const out = resolve(args.out || 'build/test-web');
 const judgeBin = resolve(args.judge || join(dirname(headlessBin), 'korvanel-judge'));
-const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden', 'no-worklet', 'refused'];
+const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden', 'no-worklet', 'refused', 'phone', 'frame', 'offline'];
 const engine = args.engine || 'chromium';  // or firefox, webkit (tests/web/engines.mjs)
 if (engine !== 'chromium' && !engines[engine]) {
   console.error(`browser_test: no engine "${engine}" (chromium ${Object.keys(engines).join(' ')})`);
@@ -151,13 +154,13 @@ function judgeFrame(lane, captured, expected, name, stars) {
 // The frame at a wait for a key may still be changing where the program flashes a message while
 // it polls; it is taken until the judge finds the runner's frame, for at most kShotMs.
 const kShotMs = 3000;
-async function compareShot(lane, page, name, expectedDir, stars) {
+async function compareShot(lane, page, name, expectedDir, stars, grab = grabCanvas) {
   const captured = join(out, lane, name + '-web.png');
   mkdirSync(join(out, lane), { recursive: true });
   const until = Date.now() + kShotMs;
   let verdict;
   do {
-    writeFileSync(captured, await grabCanvas(page));
+    writeFileSync(captured, await grab(page));
     verdict = judgeFrame(lane, captured, join(expectedDir, name + '.png'), name, stars);
     if (!verdict.ok) await sleep(100);
   } while (!verdict.ok && Date.now() < until);
@@ -437,10 +440,11 @@ async function hiddenLane(browser, url) {
     },
     resize: async ([width, height]) => {
       await page.setViewportSize({ width: Number(width), height: Number(height) });
-      const wanted = Math.max(1, Math.floor(Math.min(Number(width) / 640, Number(height) / 480)));
-      await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === 640 * w,
+      // The canvas is the frame and a black column either side (page.js).
+      const wanted = Math.max(1, Math.floor(Math.min(Number(width) / 642, Number(height) / 480)));
+      await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === 642 * w,
         wanted, { timeout: 3000 }).catch(() => {});
-      const scale = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width / 640);
+      const scale = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width / 642);
       check(lane, `the canvas takes the largest whole scale in ${width} x ${height}`, scale === wanted, `scale ${scale}`);
     },
   });
@@ -458,8 +462,15 @@ async function main() {
   const browser = engine === 'chromium' ? await chromium.launch({ executablePath: onPath('chromium'), args: flags, headless: true })
     : await engines[engine]();
   try {
+    // The lanes of phone.mjs, frame.mjs and offline.mjs, with the tools of this file they use.
+    const tools = { out, source, runHeadless, planOf, atKeyWait, compareShot, check, endsWithCode, playScript, site };
+    const phone = async (b, u) => {
+      await phoneLane(b, u, tools, 'portrait');
+      await phoneLane(b, u, tools, 'landscape');
+    };
     const table = { human: humanLane, computer: computerLane, sound: soundLane, keys: keysLane, hidden: hiddenLane,
-                    ...soundFaultLanes({ check, playScript, out }) };
+                    ...soundFaultLanes({ check, playScript, out }), phone, frame: (b, u) => frameLane(b, u, tools),
+                    offline: (b, u) => offlineLane(b, u, tools) };
     for (const lane of lanes) {
       try {
         await table[lane](browser, server.url);

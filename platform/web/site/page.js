@@ -10,6 +10,9 @@
   const again = document.getElementById('again');
   const recordingLink = document.getElementById('recording');
   const context2d = canvas.getContext('2d', { alpha: false });
+  const kPad = 1;  // black columns either side of the frame on the canvas (see fitCanvas)
+  const kCanvasWidth = 640 + 2 * kPad;
+  canvas.width = kCanvasWidth;
   const image = context2d.createImageData(640, 480);
   const kSampleRate = 48000;
   const kReportWindowMs = 350;
@@ -23,12 +26,24 @@
     if (offerAgain) again.focus();
   }
 
-  // The largest whole number of device pixels per game pixel that fits the page, at least 1.
+  // The largest whole number of device pixels per game pixel that fits the page, at least 1. A
+  // layout places and sizes boxes in 1/64 of a CSS pixel, which at 3 device pixels a CSS pixel
+  // (most phones) cannot hold 640 or 1,280 device pixels: the browser then shows the frame a hair
+  // narrower or wider and loses or doubles a column of it. So the canvas has a black column either
+  // side (kPad, 642 wide, whole CSS pixels at 1, 2, 1.5 or 3 device pixels a CSS pixel) and sits
+  // on a whole CSS pixel.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / 640, window.innerHeight * ratio / 480)));
-    canvas.style.width = (640 * scale / ratio) + 'px';
+    // The page less what the on-screen keys take, when they are shown (touch_keys.js).
+    const room = window.korvanelRoom ? window.korvanelRoom() : { width: window.innerWidth, height: window.innerHeight };
+    const scale = Math.max(1, Math.floor(Math.min(room.width * ratio / kCanvasWidth, room.height * ratio / 480)));
+    canvas.style.width = (kCanvasWidth * scale / ratio) + 'px';
     canvas.style.height = (480 * scale / ratio) + 'px';
+    canvas.style.position = 'relative';
+    canvas.style.left = canvas.style.top = '0px';
+    const box = canvas.getBoundingClientRect();
+    canvas.style.left = (Math.round(box.left) - box.left) + 'px';
+    canvas.style.top = (Math.round(box.top) - box.top) + 'px';
   }
   window.addEventListener('resize', fitCanvas);
   fitCanvas();
@@ -227,7 +242,7 @@
         const from = (row * 640 + x) * 4;
         image.data.set(bytes.subarray(pointer + from, pointer + from + width * 4), from);
       }
-      context2d.putImageData(image, 0, 0, x, y, width, height);
+      context2d.putImageData(image, kPad, 0, x, y, width, height);
     }
     this.framesPainted = (this.framesPainted || 0) + 1;
     this.paintedAt = performance.now();  // for the figures: first frame, key to frame
@@ -322,7 +337,15 @@
     fitCanvas();
   });
 
-  window.korvanel = { start: start, audio: audio, ended: false };
+  // A key press from elsewhere than the keyboard (the on-screen keys): code and key as a
+  // KeyboardEvent names them, taken as a key and allowing sound as one does.
+  function press(keyPress) {
+    if (!current || !current.running) return;
+    audio.allow();
+    if (current.module) current.key(keyPress);
+  }
+
+  window.korvanel = { start: start, audio: audio, ended: false, press: press };
 
   if (location.protocol === 'file:') {
     showMessage('This page must be served by a web server: browsers do not run WebAssembly from a ' +
