@@ -6,7 +6,7 @@
 // This file only drives the page: every comparison is the judge's, as for the other lanes.
 //
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
-//        --out build/test-web [--judge build/korvanel-judge] [--lane human|computer|sound|keys|hidden]...
+//        --out build/test-web [--judge build/korvanel-judge] [--lane human|computer|sound|keys|hidden|memory|zoom|leave|words]...
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed, 64 for a
 // lane that does not exist.
 import { spawn, spawnSync } from 'node:child_process';
@@ -14,6 +14,7 @@ import { mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { tapSource } from './page_tools.mjs';
+import { pageFaultLanes } from './page_faults.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
 const source = resolve(here, '../..');
@@ -32,7 +33,7 @@ const site = resolve(args.site || 'build-web');
 const headlessBin = resolve(args.headless || 'build/korvanel-headless');
 const out = resolve(args.out || 'build/test-web');
 const judgeBin = resolve(args.judge || join(dirname(headlessBin), 'korvanel-judge'));
-const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden'];
+const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden', ...Object.keys(pageFaultLanes)];
 const lanes = args.lane.length ? args.lane : allLanes;
 for (const lane of lanes) {
   if (!allLanes.includes(lane)) {
@@ -450,7 +451,8 @@ async function main() {
     const table = { human: humanLane, computer: computerLane, sound: soundLane, keys: keysLane, hidden: hiddenLane };
     for (const lane of lanes) {
       try {
-        await table[lane](browser, server.url);
+        if (table[lane]) await table[lane](browser, server.url);
+        else await pageFaultLanes[lane]({ browser, url: server.url, site, check, newGamePage });
       } catch (error) {
         check(lane, 'runs to its end', false, error.message.split('\n')[0]);
       }
