@@ -7,7 +7,8 @@
 //
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
 //        --out build/test-web [--judge build/korvanel-judge] [--lane NAME]... [--engine chromium|firefox|webkit]
-//        (lanes: human computer sound keys hidden no-worklet refused phone frame offline)
+//        (lanes: human computer sound keys hidden no-worklet refused phone frame offline memory zoom
+//        leave words)
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed, 64 for a
 // lane that does not exist.
 import { spawn, spawnSync } from 'node:child_process';
@@ -20,6 +21,7 @@ import { soundFaultLanes } from './sound_faults.mjs';
 import { phoneLane } from './phone.mjs';
 import { frameLane } from './frame.mjs';
 import { offlineLane } from './offline.mjs';
+import { pageFaultLanes } from './page_faults.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
 const source = resolve(here, '../..');
@@ -38,7 +40,8 @@ const site = resolve(args.site || 'build-web');
 const headlessBin = resolve(args.headless || 'build/korvanel-headless');
 const out = resolve(args.out || 'build/test-web');
 const judgeBin = resolve(args.judge || join(dirname(headlessBin), 'korvanel-judge'));
-const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden', 'no-worklet', 'refused', 'phone', 'frame', 'offline'];
+const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden', 'no-worklet', 'refused', 'phone', 'frame', 'offline',
+                  ...Object.keys(pageFaultLanes)];
 const engine = args.engine || 'chromium';  // or firefox, webkit (tests/web/engines.mjs)
 if (engine !== 'chromium' && !engines[engine]) {
   console.error(`browser_test: no engine "${engine}" (chromium ${Object.keys(engines).join(' ')})`);
@@ -473,7 +476,8 @@ async function main() {
                     offline: (b, u) => offlineLane(b, u, tools) };
     for (const lane of lanes) {
       try {
-        await table[lane](browser, server.url);
+        if (table[lane]) await table[lane](browser, server.url);
+        else await pageFaultLanes[lane]({ browser, url: server.url, site, check, newGamePage });
       } catch (error) {
         check(lane, 'runs to its end', false, error.message.split('\n')[0]);
       }

@@ -246,7 +246,10 @@
     }
     this.framesPainted = (this.framesPainted || 0) + 1;
     this.paintedAt = performance.now();  // for the figures: first frame, key to frame
-    if (this.firstPaintAt === undefined) this.firstPaintAt = this.paintedAt;
+    if (this.firstPaintAt === undefined) {
+      this.firstPaintAt = this.paintedAt;
+      message.classList.remove('shown');
+    }
   };
 
   Host.prototype.key = function (event) {
@@ -280,6 +283,9 @@
 
   Host.prototype.ended = function (code) {
     this.running = false;
+    // An open port with a listener lives on, and with it this host and the module's memory.
+    clearTimeout(this.timer);
+    this.channel.port1.close();
     audio.run(false);  // what the program had yet to play has been given: the output rests after it
     this.exitCode = code;
     if (recordingLink.href) URL.revokeObjectURL(recordingLink.href);
@@ -305,7 +311,7 @@
   };
 
   function start() {
-    message.classList.remove('shown');
+    showMessage('Loading KORVANEL…', false);  // until the first frame
     recordingLink.hidden = true;
     const host = new Host();
     current = host;
@@ -320,10 +326,15 @@
     canvas.focus();
   }
 
+  // Ctrl or Cmd with + - = 0 zoom the page: a visitor's, never the game's.
+  const zoomKey = (event) => (event.ctrlKey || event.metaKey) && ['+', '-', '=', '0', '_'].includes(event.key);
+
   document.addEventListener('keydown', (event) => {
     if (current && current.running) {
+      if (zoomKey(event)) return;
       // The browser's own meaning of the keys (Backspace, Tab, F5, Ctrl+S ...) is the game's now.
       event.preventDefault();
+      current.keyed = true;
       audio.allow();
       if (current.module) current.key(event);
     } else if (current && event.key === 'Enter' && message.classList.contains('shown') && !again.hidden) {
@@ -332,6 +343,14 @@
     }
   }, true);
   again.addEventListener('click', start);
+  // A reload, the Back button or a closed tab would lose a game under way: the browser asks first,
+  // once the visitor has begun to play (not on the welcome screen, not on the end page).
+  window.addEventListener('beforeunload', (event) => {
+    if (current && current.running && current.keyed) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
+  });
   document.addEventListener('fullscreenchange', () => {
     if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     fitCanvas();
@@ -348,8 +367,8 @@
   window.korvanel = { start: start, audio: audio, ended: false, press: press };
 
   if (location.protocol === 'file:') {
-    showMessage('This page must be served by a web server: browsers do not run WebAssembly from a ' +
-                'file. Run scripts/web and open http://127.0.0.1:8080/, or put these files on any web server.', false);
+    showMessage('KORVANEL cannot start from a file on disk: browsers run its WebAssembly only from a ' +
+                'web server. Open it from the site where you found it, or put these files on any web server.', false);
     return;
   }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
