@@ -46,6 +46,11 @@ class Backend {
   // Ends the program with this exit code.
   [[noreturn]] virtual void Exit(int code) = 0;
 
+  // The program reads a line of text (a name) from now on, or no longer: a front end whose keys
+  // are on the screen offers the system's own keyboard meanwhile. A notice only: it gives nothing
+  // back, so a recording has no entry for it.
+  virtual void ReadingLine(bool /*reading*/) {}
+
   // Where this backend hands what comes from the player: the program's own input unless a wrapper
   // around it hands it another.
   void Attach(Input& input) { input_ = &input; }

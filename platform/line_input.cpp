@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/crt.h"
 #include "platform/fonts/fonts.h"
 #include "platform/framebuffer.h"
@@ -85,6 +86,7 @@ void GotoXY(int column, int row) {
 void ReadLn(std::string& text, std::size_t maxLength) {
   auto& state = platform::LineInput();
   EditedLine line;
+  platform::CurrentBackend().ReadingLine(true);
   for (;;) {
     const unsigned char ch = ReadKey();
     if (ch == 0) {
@@ -107,6 +109,7 @@ void ReadLn(std::string& text, std::size_t maxLength) {
       Append(line, ch);
     }
   }
+  platform::CurrentBackend().ReadingLine(false);
   state.column = 1;
   if (state.row < kRows) ++state.row;
   state.previousLine = line.text;

@@ -52,6 +52,7 @@ class RecordingBackend final : public Backend {
   void WaitForKey() override;
   void SetSpeaker(std::uint32_t divisor) override { inner_.SetSpeaker(divisor); }
   [[noreturn]] void Exit(int code) override;
+  void ReadingLine(bool reading) override { inner_.ReadingLine(reading); }
 
   // The program ends with `code` (from inside a call when it was ended from outside): writes what
   // that call delivered and the end, and returns the exit code to end with. Once.

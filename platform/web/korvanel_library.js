@@ -54,4 +54,7 @@ mergeInto(LibraryManager.library, {
   korvanel_js_toggle_full_screen: function () {
     Module.host.toggleFullScreen();
   },
+  korvanel_js_reading_line: function (reading) {
+    if (window.korvanelReadingLine) window.korvanelReadingLine(reading !== 0);
+  },
 });

@@ -196,6 +196,8 @@ void WebBackend::Exit(int code) {
   std::_Exit(code);
 }
 
+void WebBackend::ReadingLine(bool reading) { korvanel_js_reading_line(reading ? 1 : 0); }
+
 void WebBackend::TakeKey(const char* code, const char* key, int modifiers) {
   if (HandOver(EncodeWebKey(code, key, modifiers), Arrivals())) korvanel_js_toggle_full_screen();
   // Where starts are slow, the output starts with the key, ahead of a sound the key may bring.

@@ -25,6 +25,7 @@ class WebBackend final : public Backend {
   void WaitForKey() override;
   void SetSpeaker(std::uint32_t divisor) override;
   [[noreturn]] void Exit(int code) override;
+  void ReadingLine(bool reading) override;
 
   // A key press from the page, through the key policy to the player's input.
   void TakeKey(const char* code, const char* key, int modifiers);

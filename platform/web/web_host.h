@@ -38,6 +38,9 @@ void korvanel_js_ended(int code);
 // and offers the whole as a download once the game has ended.
 void korvanel_js_record_line(const char* text, int length);
 void korvanel_js_toggle_full_screen();
+// The program reads a line of text (1) or no longer (0): the page's on-screen keys offer the
+// system keyboard for it.
+void korvanel_js_reading_line(int reading);
 // A line (`length` bytes, no newline) for the browser's console: what the program would write to
 // its standard error.
 void korvanel_js_console(const char* text, int length);

@@ -43,7 +43,10 @@ async function tapKeys(page, keys) {
   for (const [index, tap] of taps.entries()) {
     if (index === taps.length - 1) since.blocked = await now();
     if (tap.text !== undefined) {
-      await page.getByRole('textbox', { name: 'Name', exact: true }).tap();
+      // The game reads a name: the page has put the focus in the field by itself, for the system
+      // keyboard to come up; nothing is tapped for it.
+      await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'touch-text', null,
+        { timeout: 5000 }).catch(() => { throw new Error('the name field has no focus while the game reads a name'); });
       await page.keyboard.insertText(tap.text);
     } else {
       await page.getByRole('button', { name: tap.name, exact: true }).tap();

@@ -102,6 +102,14 @@
   }, true);
   window.addEventListener('touchstart', () => { if (!keySeen) show(true); }, { capture: true, passive: true });
 
+  // While the game reads a name the field has the focus, so that the system keyboard comes up and
+  // any character it gives reaches the name; after it, the focus goes back to the picture.
+  window.korvanelReadingLine = function (reading) {
+    if (!panel || panel.hidden) return;
+    if (reading) field.focus({ preventScroll: true });
+    else if (document.activeElement === field) document.getElementById('screen').focus({ preventScroll: true });
+  };
+
   build();
   if (window.matchMedia('(pointer: coarse)').matches) show(true);
 })();
