@@ -80,7 +80,7 @@ export async function offlineLane(browser, url, tools) {
     // Opened as a file, the page still says what it needs.
     await page.goto('file://' + join(copy, 'index.html'));
     const text = await page.locator('#message-text').textContent();
-    check(lane, 'opened as a file, the page says it needs a web server', /must be served by a web server/.test(text), text);
+    check(lane, 'opened as a file, the page says it needs a web server', /only from a web server/.test(text), text);
   } finally {
     await context.close();
     if (server) await stop(server);
