@@ -47,7 +47,7 @@ if (engine !== 'chromium' && !engines[engine]) {
   console.error(`browser_test: no engine "${engine}" (chromium ${Object.keys(engines).join(' ')})`);
   process.exit(64);
 }
-const lanes = args.lane.length ? args.lane : engine === 'chromium' ? allLanes : engineLanes;
+const lanes = args.lane.length ? args.lane : engine === 'chromium' ? allLanes : engineLanes[engine];
 for (const lane of lanes) {
   if (!allLanes.includes(lane)) {
     console.error(`browser_test: no lane "${lane}" (the lanes are ${allLanes.join(' ')})`);
