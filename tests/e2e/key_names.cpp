@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/pc_keys.h"
+#include "tests/judge/plan.h"
 
 namespace e2e {
 
@@ -48,40 +49,13 @@ const char* XName(PcKey key) {
   return "";
 }
 
-bool SameBytes(platform::Key a, platform::Key b) {
-  return a.character == b.character && (a.character != 0 || a.scanCode == b.scanCode);
-}
-
-// The named key, with the fewest modifiers, that the PC's key table gives these bytes for.
-std::optional<std::string> NamedKeyName(platform::Key bytes) {
-  constexpr std::pair<unsigned, const char*> kModifiers[] = {
-      {platform::kNoModifier, ""}, {platform::kShiftHeld, "shift+"}, {platform::kCtrlHeld, "ctrl+"},
-      {platform::kAltHeld, "alt+"}};
-  for (const auto& [modifiers, prefix] : kModifiers) {
-    for (int k = 0; k <= static_cast<int>(PcKey::kTab); ++k) {
-      const auto key = static_cast<PcKey>(k);
-      if (SameBytes(platform::PcKeyBytes(key, modifiers), bytes)) return std::string(prefix) + XName(key);
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> AltChordName(platform::Key bytes) {
-  for (const char c : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789")) {
-    if (const auto chord = platform::AltChordBytes(c); chord && SameBytes(*chord, bytes)) {
-      return std::string("alt+") + c;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> XKeyName(const platform::headless::ScriptKey& key) {
   if (key.isBreak) return "ctrl+Pause";
-  if (auto name = NamedKeyName(key.key)) return name;
+  if (auto name = judge::NamedOrAltChord(key.key, judge::KeyNaming{XName, "shift+", "ctrl+", "alt+"})) return name;
   const std::uint8_t c = key.key.character;
-  if (c == 0) return AltChordName(key.key);
+  if (c == 0) return std::nullopt;
   if (c >= 1 && c <= 26) return std::string("ctrl+") + static_cast<char>('a' + c - 1);
   if (c >= 0x20 && c < 0x7F) {
     // Keysyms of the printable ASCII characters are their codes.

@@ -47,44 +47,42 @@ const char* WebName(PcKey key) {
   return "";
 }
 
-bool SameBytes(platform::Key a, platform::Key b) {
-  return a.character == b.character && (a.character != 0 || a.scanCode == b.scanCode);
-}
-
-// The named key, with the fewest modifiers, that the PC's key table gives these bytes for.
-std::optional<std::string> NamedKeyName(platform::Key bytes) {
-  constexpr std::pair<unsigned, const char*> kModifiers[] = {
-      {platform::kNoModifier, ""}, {platform::kShiftHeld, "Shift+"}, {platform::kCtrlHeld, "Control+"},
-      {platform::kAltHeld, "Alt+"}};
-  for (const auto& [modifiers, prefix] : kModifiers) {
-    for (int k = 0; k <= static_cast<int>(PcKey::kTab); ++k) {
-      const auto key = static_cast<PcKey>(k);
-      if (SameBytes(platform::PcKeyBytes(key, modifiers), bytes)) return std::string(prefix) + WebName(key);
-    }
-  }
-  return std::nullopt;
-}
-
 std::string Timing(const platform::headless::Timing& timing) {
   if (!timing.timed) return "";
   return std::string(timing.absolute ? ",\"atMs\":" : ",\"afterMs\":") +
          std::to_string(timing.absolute ? timing.atMs + timing.afterMs : timing.afterMs);
 }
 
+bool SameBytes(platform::Key a, platform::Key b) {
+  return a.character == b.character && (a.character != 0 || a.scanCode == b.scanCode);
+}
+
 }  // namespace
+
+std::optional<std::string> NamedOrAltChord(platform::Key bytes, const KeyNaming& naming) {
+  const std::pair<unsigned, const char*> modifiers[] = {
+      {platform::kNoModifier, ""}, {platform::kShiftHeld, naming.shift}, {platform::kCtrlHeld, naming.ctrl},
+      {platform::kAltHeld, naming.alt}};
+  for (const auto& [held, prefix] : modifiers) {
+    for (int k = 0; k <= static_cast<int>(PcKey::kTab); ++k) {
+      const auto key = static_cast<PcKey>(k);
+      if (SameBytes(platform::PcKeyBytes(key, held), bytes)) return std::string(prefix) + naming.named(key);
+    }
+  }
+  if (bytes.character != 0) return std::nullopt;
+  for (const char letter : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789")) {
+    if (const auto chord = platform::AltChordBytes(letter); chord && SameBytes(*chord, bytes)) {
+      return std::string(naming.alt) + letter;
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> WebKeyName(const platform::headless::ScriptKey& key) {
   if (key.isBreak) return "Control+Pause";
-  if (auto name = NamedKeyName(key.key)) return name;
+  if (auto name = NamedOrAltChord(key.key, KeyNaming{WebName, "Shift+", "Control+", "Alt+"})) return name;
   const std::uint8_t c = key.key.character;
-  if (c == 0) {
-    for (const char letter : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789")) {
-      if (const auto chord = platform::AltChordBytes(letter); chord && SameBytes(*chord, key.key)) {
-        return std::string("Alt+") + letter;
-      }
-    }
-    return std::nullopt;
-  }
+  if (c == 0) return std::nullopt;
   if (c >= 1 && c <= 26) return std::string("Control+") + static_cast<char>('a' + c - 1);
   if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
   return std::nullopt;
