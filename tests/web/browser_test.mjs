@@ -7,7 +7,7 @@
 //
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
 //        --out build/test-web [--judge build/korvanel-judge] [--lane NAME]... [--engine chromium|firefox|webkit]
-//        (lanes: human computer sound keys hidden no-worklet refused phone frame offline memory zoom
+//        (lanes: human computer sound keys hidden no-worklet refused phone ratio frame offline memory zoom
 //        leave words)
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed, 64 for a
 // lane that does not exist.
@@ -20,6 +20,7 @@ import { engines, engineLanes } from './engines.mjs';
 import { soundFaultLanes } from './sound_faults.mjs';
 import { phoneLane } from './phone.mjs';
 import { frameLane } from './frame.mjs';
+import { ratioLane } from './ratio.mjs';
 import { offlineLane } from './offline.mjs';
 import { pageFaultLanes } from './page_faults.mjs';
 
@@ -40,7 +41,7 @@ const site = resolve(args.site || 'build-web');
 const headlessBin = resolve(args.headless || 'build/korvanel-headless');
 const out = resolve(args.out || 'build/test-web');
 const judgeBin = resolve(args.judge || join(dirname(headlessBin), 'korvanel-judge'));
-const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden', 'no-worklet', 'refused', 'phone', 'frame', 'offline',
+const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden', 'no-worklet', 'refused', 'phone', 'ratio', 'frame', 'offline',
                   ...Object.keys(pageFaultLanes)];
 const engine = args.engine || 'chromium';  // or firefox, webkit (tests/web/engines.mjs)
 if (engine !== 'chromium' && !engines[engine]) {
@@ -472,7 +473,7 @@ async function main() {
       await phoneLane(b, u, tools, 'landscape');
     };
     const table = { human: humanLane, computer: computerLane, sound: soundLane, keys: keysLane, hidden: hiddenLane,
-                    ...soundFaultLanes({ check, playScript, out }), phone, frame: (b, u) => frameLane(b, u, tools),
+                    ...soundFaultLanes({ check, playScript, out }), phone, ratio: (b, u) => ratioLane(b, u, tools), frame: (b, u) => frameLane(b, u, tools),
                     offline: (b, u) => offlineLane(b, u, tools) };
     for (const lane of lanes) {
       try {

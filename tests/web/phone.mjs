@@ -59,7 +59,7 @@ async function tapKeys(page, keys) {
 // The canvas as shown, in device pixels: a whole screenshot cut where the canvas is painted.
 // Chromium paints it from the whole CSS pixel nearest its box's corner, as wide as the box in
 // device pixels (seen with a test card of alternate columns at 3 device pixels a CSS pixel).
-async function grabCanvas(page) {
+export async function grabCanvas(page) {
   const box = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
     const d = window.devicePixelRatio;
