@@ -8,7 +8,7 @@
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
 //        --out build/test-web [--judge build/korvanel-judge] [--lane NAME]... [--engine chromium|firefox|webkit]
 //        (lanes: human computer sound keys hidden no-worklet refused phone frame offline memory zoom
-//        leave words)
+//        leave words policy)
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed, 64 for a
 // lane that does not exist.
 import { spawn, spawnSync } from 'node:child_process';
@@ -477,7 +477,7 @@ async function main() {
     for (const lane of lanes) {
       try {
         if (table[lane]) await table[lane](browser, server.url);
-        else await pageFaultLanes[lane]({ browser, url: server.url, site, check, newGamePage });
+        else await pageFaultLanes[lane]({ browser, url: server.url, site, source, check, newGamePage });
       } catch (error) {
         check(lane, 'runs to its end', false, error.message.split('\n')[0]);
       }
