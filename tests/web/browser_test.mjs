@@ -262,7 +262,8 @@ async function endsWithCode(lane, page, code) {
 }
 
 // The end page offers the recording of the game just played (kept with keepRecording from the
-// game's start), and it replays headless with every frame hash equal; with `lastFrame`, the replay's last frame must be that frame of the page.
+// game's start), and it replays headless with every frame hash equal; with `lastFrame`, the
+// replay's last frame must be that frame of the page.
 async function recordingReplays(lane, page, lastFrame = null) {
   const recording = await page.evaluate(recordingOf);
   check(lane, 'the end page offers the recording of the game', recording !== null, 'a download link');
@@ -316,7 +317,7 @@ async function soundLane(browser, url) {
   const script = soundScript();
   const expected = runHeadless(script, join(out, 'expected-sound'));
   const { context, page } = await newGamePage(browser, url);
-  await page.evaluate(tapSource);
+  await page.evaluate(tapSource, tapWorklet.name);
   // At a wait for a key after a silence (a second, or five times a slow start) the output rests;
   // the next tone starts it again.
   const quiet = async () => {

@@ -180,7 +180,7 @@ const kRefused = [
     return getComputedStyle(document.getElementById('screen')).imageRendering === 'auto';
   } },
   { name: 'eval', directive: 'script-src', run: () => {
-    try { return eval('true'); } catch { return false; }  // eslint-disable-line no-eval
+    try { return eval('true'); } catch { return false; }
   } },
 ];
 

@@ -8,16 +8,16 @@ import { fileURLToPath } from 'node:url';
 // The tap's worklet module, and the name it is served by beside the page (browser_test.mjs).
 export const tapWorklet = { file: fileURLToPath(new URL('./tap_worklet.js', import.meta.url)), name: 'test_tap_worklet.js' };
 
-// Run in the game page: a recorder after the speaker's output node, keeping every sample from now
-// on. window.korvanelTap.finish() gives them (base64 of 32-bit floats) and the sample rate.
-export async function tapSource() {
-  const kTapWorklet = 'test_tap_worklet.js';  // tapWorklet.name (this function runs in the page)
+// Run in the game page with tapWorklet.name: a recorder after the speaker's output node, keeping
+// every sample from now on. window.korvanelTap.finish() gives them (base64 of 32-bit floats) and
+// the sample rate.
+export async function tapSource(worklet) {
   const audio = window.korvanel.audio;
   await new Promise((resolve) => {
     const poll = () => (audio.node ? resolve() : setTimeout(poll, 10));
     poll();
   });
-  await audio.context.audioWorklet.addModule(kTapWorklet);
+  await audio.context.audioWorklet.addModule(worklet);
   const tap = new AudioWorkletNode(audio.context, 'korvanel-tap', { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [1] });
   const silent = audio.context.createGain();
   silent.gain.value = 0;
