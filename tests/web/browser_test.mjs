@@ -8,14 +8,14 @@
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
 //        --out build/test-web [--judge build/korvanel-judge] [--lane NAME]... [--engine chromium|firefox|webkit]
 //        (lanes: human computer sound keys hidden no-worklet refused phone ratio frame offline memory zoom
-//        leave words)
+//        leave words policy)
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed, 64 for a
 // lane that does not exist.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
+import { copyFileSync, cpSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
-import { tapSource } from './page_tools.mjs';
+import { keepRecording, recordingOf, tapSource, tapWorklet } from './page_tools.mjs';
 import { engines, engineLanes } from './engines.mjs';
 import { soundFaultLanes } from './sound_faults.mjs';
 import { phoneLane } from './phone.mjs';
@@ -63,10 +63,15 @@ function onPath(name) {
   throw new Error(`${name} not found on PATH`);
 }
 
-// The static server of scripts/web on a free port.
+// The page as built with the sound tap's worklet beside it, served by the static server of
+// scripts/web on a free port.
 function startServer() {
+  const served = join(out, 'served-site');
+  rmSync(served, { recursive: true, force: true });
+  cpSync(site, served, { recursive: true });
+  copyFileSync(tapWorklet.file, join(served, tapWorklet.name));
   return new Promise((resolveServer, reject) => {
-    const child = spawn(process.execPath, [join(source, 'scripts/web-server.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(process.execPath, [join(source, 'scripts/web-server.mjs'), served, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
     child.stdout.on('data', (data) => {
       const match = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(String(data));
       if (match) resolveServer({ child, url: match[0] });
@@ -257,13 +262,11 @@ async function endsWithCode(lane, page, code) {
   check(lane, 'the page says that the game has ended', /The game has ended/.test(text), text);
 }
 
-// The end page offers the recording of the game just played, and it replays headless with every
-// frame hash equal; with `lastFrame`, the replay's last frame must be that frame of the page.
+// The end page offers the recording of the game just played (kept with keepRecording from the
+// game's start), and it replays headless with every frame hash equal; with `lastFrame`, the
+// replay's last frame must be that frame of the page.
 async function recordingReplays(lane, page, lastFrame = null) {
-  const recording = await page.evaluate(async () => {
-    const link = document.getElementById('recording');
-    return link.hidden || !link.href ? null : (await fetch(link.href)).text();
-  });
+  const recording = await page.evaluate(recordingOf);
   check(lane, 'the end page offers the recording of the game', recording !== null, 'a download link');
   if (recording === null) return;
   const path = join(out, `${lane}-recording.txt`);
@@ -283,6 +286,7 @@ async function humanLane(browser, url) {
   const script = join(source, 'tests/e2e/human_5x5.keys');
   const expected = runHeadless(script, join(out, 'expected-human'));
   const { context, page } = await newGamePage(browser, url);
+  await page.evaluate(keepRecording);
   await playScript(lane, page, script, expected.dir, { victory: () => page.waitForTimeout(500) });
   await endsWithCode(lane, page, 0);
   await recordingReplays(lane, page);
@@ -314,7 +318,7 @@ async function soundLane(browser, url) {
   const script = soundScript();
   const expected = runHeadless(script, join(out, 'expected-sound'));
   const { context, page } = await newGamePage(browser, url);
-  await page.evaluate(tapSource);
+  await page.evaluate(tapSource, tapWorklet.name);
   // At a wait for a key after a silence (a second, or five times a slow start) the output rests;
   // the next tone starts it again.
   const quiet = async () => {
@@ -357,6 +361,7 @@ async function computerLane(browser, url) {
   writeFileSync(setupPath, full.slice(0, full.findIndex((l) => l.startsWith('#@ play'))).join('\n') + '\n');
   const expectedSetup = runHeadless(setupPath, join(out, 'expected-computer-setup'));
   const { context, page } = await newGamePage(browser, url);
+  await page.evaluate(keepRecording);
   await playScript(lane, page, setupPath, expectedSetup.dir);
   let sentAt = { blocked: 0, polled: 0 };
   const framesDir = join(out, 'computer');
@@ -478,7 +483,7 @@ async function main() {
     for (const lane of lanes) {
       try {
         if (table[lane]) await table[lane](browser, server.url);
-        else await pageFaultLanes[lane]({ browser, url: server.url, site, check, newGamePage });
+        else await pageFaultLanes[lane]({ browser, url: server.url, site, source, check, newGamePage });
       } catch (error) {
         check(lane, 'runs to its end', false, error.message.split('\n')[0]);
       }

@@ -6,9 +6,10 @@ import { spawn, spawnSync } from 'node:child_process';
 import { appendFileSync, cpSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 
-function serve(source, folder, port = '0') {
+// scripts/web-server.mjs on FOLDER (`more`: its further options); also for page_faults.mjs.
+export function serve(source, folder, port = '0', more = []) {
   return new Promise((resolveServer, reject) => {
-    const child = spawn(process.execPath, [join(source, 'scripts/web-server.mjs'), folder, port], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(process.execPath, [join(source, 'scripts/web-server.mjs'), folder, port, ...more], { stdio: ['ignore', 'pipe', 'inherit'] });
     child.stdout.on('data', (data) => {
       const match = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(String(data));
       if (match) resolveServer({ child, url: match[0], port: match[1] });
@@ -17,7 +18,7 @@ function serve(source, folder, port = '0') {
   });
 }
 
-function stop(server) {
+export function stop(server) {
   return new Promise((resolveStop) => {
     server.child.removeAllListeners('exit');
     server.child.once('exit', resolveStop);

@@ -1,9 +1,11 @@
 // The page's own faults, tried in Chromium as a hostile or unlucky visitor would: memory over many
 // games in one page, the browser's zoom keys, a game under way lost by a reload, the page while the
-// module loads, the end page's link and the page opened from a file. Called by browser_test.mjs,
+// module loads, the end page's link, the page opened from a file, and the page under its own
+// Content-Security-Policy and under a host's strict one. Called by browser_test.mjs,
 // which hands over its helpers; each lane is one of its lanes.
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
+import { serve, stop } from './offline.mjs';
 
 // A game from its welcome screen to its end page: 1 ends the welcome screen, Esc the setup screen.
 async function quickGame(page) {
@@ -147,4 +149,90 @@ async function wordsLane({ browser, url, site, check }) {
   await context.close();
 }
 
-export const pageFaultLanes = { memory: memoryLane, zoom: zoomLane, leave: leaveLane, words: wordsLane };
+// Each violation of a policy, as the page sees it; installed before the page's first script.
+function listenForViolations() {
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.effectiveDirective} ${e.blockedURI || '-'}`));
+}
+
+// The page under its own policy (the <meta> in index.html) and under a host's strict header on
+// top of it, which refuses any inline style or script: in each, the whole page (the module, its
+// compilation, the styles, the icon and manifest, the service worker and the speaker's worklet)
+// loads without a violation, looks as it should, and plays a game to its end page.
+const kPolicies = [
+  { name: 'its own policy', header: null },
+  { name: "a host's strict policy", header: "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'" },
+];
+
+// What the page's own policy must refuse, tried in the page once it has played: each returns
+// whether it got through; `directive` is the one that refuses it.
+const kRefused = [
+  { name: 'an inline script', directive: 'script-src-elem', run: () => {
+    const script = document.createElement('script');
+    script.textContent = 'window.__inlineRan = true;';
+    document.head.append(script);
+    return window.__inlineRan === true;
+  } },
+  { name: 'an inline style', directive: 'style-src-elem', run: () => {
+    const style = document.createElement('style');
+    style.textContent = '#screen { image-rendering: auto !important; }';
+    document.head.append(style);
+    return getComputedStyle(document.getElementById('screen')).imageRendering === 'auto';
+  } },
+  { name: 'eval', directive: 'script-src', run: () => {
+    try { return eval('true'); } catch { return false; }
+  } },
+];
+
+async function policyLane({ browser, site, source, check }) {
+  const lane = 'policy';
+  for (const policy of kPolicies) {
+    const server = await serve(source, site, '0', policy.header ? ['--policy', policy.header] : []);
+    // No bypassCSP: the policies are the point.
+    const context = await browser.newContext({ viewport: { width: 1300, height: 1000 } });
+    try {
+      await context.addInitScript(listenForViolations);
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto(server.url);
+      const painted = await page.waitForFunction(() => window.korvanel && window.korvanel.host && window.korvanel.host.framesPainted > 0,
+        null, { timeout: 20000 }).then(() => true, () => false);
+      check(lane, `under ${policy.name}, the page loads and paints its first frame`, painted);
+      const look = await page.evaluate(() => ({
+        ground: getComputedStyle(document.body).backgroundColor,
+        rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
+      }));
+      check(lane, `under ${policy.name}, the page is black and the picture is scaled without smoothing`,
+        look.ground === 'rgb(0, 0, 0)' && /^(pixelated|crisp-edges)$/.test(look.rendering),
+        `background ${look.ground}, image-rendering ${look.rendering}`);
+      if (painted) {
+        await quickGame(page);  // its first key starts the sound, and with it the speaker's worklet
+        const worker = await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+          new Promise((r) => setTimeout(() => r(false), 10000))]));
+        const sound = await page.waitForFunction(() => window.korvanel.audio.node !== null, null, { timeout: 5000 })
+          .then(() => true, () => false);
+        check(lane, `under ${policy.name}, a game to its end page, with sound and the service worker`, worker && sound,
+          `service worker ${worker ? 'ready' : 'not ready'}, speaker ${sound ? 'running' : 'not loaded'}`);
+      }
+      const violations = await page.evaluate(() => window.__violations.splice(0));
+      check(lane, `under ${policy.name}, no violation of a policy and no script error`, violations.length === 0 && errors.length === 0,
+        [...violations, ...errors].join('; '));
+      if (policy.header) continue;
+      for (const probe of kRefused) {
+        // From a task of the page's own: while the driver evaluates, the browser allows eval.
+        const through = await page.evaluate(`new Promise((r) => setTimeout(() => r((${probe.run})()), 0))`);
+        // A violation's event comes in a task of its own, after the refusal.
+        await page.waitForFunction(() => window.__violations.length > 0, null, { timeout: 2000 }).catch(() => {});
+        const seen = await page.evaluate(() => window.__violations.splice(0));
+        check(lane, `the page's own policy refuses ${probe.name}`, !through && seen.some((v) => v.startsWith(probe.directive + ' ')),
+          `${through ? 'it went through' : 'refused'}; violations: ${seen.join('; ') || 'none'}`);
+      }
+    } finally {
+      await context.close();
+      await stop(server);
+    }
+  }
+}
+
+export const pageFaultLanes = { memory: memoryLane, zoom: zoomLane, leave: leaveLane, words: wordsLane, policy: policyLane };
