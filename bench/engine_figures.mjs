@@ -2,7 +2,9 @@
 // drives the last two): navigation to the first frame, key to painted frame, CPU on the welcome
 // screen and at a wait for a key once the sound output has rested (every process of the browser,
 // beside an empty page's), and the sound's start after a rest: from the key whose tone needs the
-// output to the output running again, and how long its last start took.
+// output to the output running again, and how long its last start took. WebKit's are taken twice:
+// with its GL compositing, which on a machine without a GPU runs on Mesa's software GL, and
+// without it, so that what such a machine pays for the compositing stays in sight.
 //   node bench/engine_figures.mjs [build-web] [chromium|firefox|webkit]...
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -60,8 +62,8 @@ async function cpuShare(root, ms) {
   return ns / 1e6 / (performance.now() - t0) * 100;
 }
 
-async function launch(name) {
-  if (name !== 'chromium') return engines[name]();
+async function launch(name, options) {
+  if (name !== 'chromium') return engines[name](options);
   const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
                  '--disable-sync', '--autoplay-policy=user-gesture-required'];
   if (process.getuid() === 0) flags.push('--no-sandbox');
@@ -77,18 +79,25 @@ async function gamePage(browser) {
     null, { timeout: 30000 });
   return { context, page };
 }
-// A wait for a key begun after page time `since`: a blocked one, or a loop that polls and finds none.
+// A wait for a key after the mark `since` (0: any): a blocked one other than the wait marked, or a
+// loop that polls and finds none after that page time. The wait is told by what it is: the page's
+// clock counts whole milliseconds in WebKit and Firefox, too coarse to tell by when it began.
 const atKeyWait = (page, since = 0) => page.waitForFunction((t) => {
   const h = window.korvanel.host;
-  return h.keysWaiting() === 0 && ((h.wake && h.wakeOnKey && h.waitStartedAt > t) || h.keyWantedAt > t);
+  return h.keysWaiting() === 0 &&
+    ((h.wake && h.wakeOnKey && (t === 0 || h.wake !== window.__korvanelMarkedWait)) || h.keyWantedAt > t);
 }, since, { timeout: 30000, polling: 20 });
-const pageNow = (page) => page.evaluate(() => performance.now());
+// Marks the program's present wait, before a key that may end it; returns the page's time.
+const markWait = (page) => page.evaluate(() => {
+  window.__korvanelMarkedWait = window.korvanel.host.wake;
+  return performance.now();
+});
 const rested = (page) => page.waitForFunction(() => window.korvanel.audio.state === "stopped", null, { timeout: 40000, polling: 50 })
   .catch(async (e) => { throw new Error(`never rested: ${JSON.stringify(await page.evaluate(() => ({ s: window.korvanel.audio.state, r: window.korvanel.audio.runs, w: window.korvanel.audio.wanted, c: window.korvanel.audio.context.state, k: window.korvanel.host.wakeOnKey, ms: window.korvanel.host.waitMs })))}`); });
 
 let at = '';  // the figure being taken, for a failure's message
-async function figures(name) {
-  const browser = await launch(name);
+async function figures(name, options) {
+  const browser = await launch(name, options);
   const out = [];
   try {
     at = 'first frame';
@@ -114,7 +123,7 @@ async function figures(name) {
     let since = 0;
     for (const key of ['1', '1', '1', 'A', 'n', 'n', 'Enter', 'B', 'o', 'b', 'Enter']) {
       await atKeyWait(page, since);
-      since = await pageNow(page);
+      since = await markWait(page);
       const before = await page.evaluate(() => window.korvanel.host.framesPainted);
       await page.keyboard.press(key);
       await page.waitForFunction((b) => window.korvanel.host.framesPainted > b, before, { timeout: 5000, polling: 5 });
@@ -123,7 +132,7 @@ async function figures(name) {
     out.push(`key to painted frame: median ${median(latencies).toFixed(1)} ms, worst ${Math.max(...latencies).toFixed(1)} ms of ${latencies.length}`);
     at = 'the board';
     await atKeyWait(page, since);
-    since = await pageNow(page);
+    since = await markWait(page);
     await page.keyboard.press('1');  // 5 x 5: the board and its fanfare
     await sleep(5000);  // the board's pause and its fanfare
     await atKeyWait(page, since);
@@ -138,13 +147,13 @@ async function figures(name) {
     for (const [move, next] of [['A1C1', 'A1B1'], ['B1A1', 'B1C1']]) {
       await atKeyWait(page, since);
       await rested(page);
-      since = await pageNow(page);
+      since = await markWait(page);
       const runs = await page.evaluate(() => window.korvanel.audio.runs);
       for (const key of move) await page.keyboard.press(key);
       await page.waitForFunction((r) => window.korvanel.audio.runs > r, runs, { timeout: 10000, polling: 5 });
       starts.push(await page.evaluate(() => ({ key: performance.now() - window.__keyTimes[window.__keyTimes.length - 1], start: window.korvanel.audio.startMs })));
       await atKeyWait(page, since);
-      since = await pageNow(page);
+      since = await markWait(page);
       for (const key of next) await page.keyboard.press(key);
     }
     out.push(`sound after a rest: the output runs again ${starts.map((s) => s.start.toFixed(0)).join(', ')} ms after the tone` +
@@ -163,11 +172,15 @@ async function figures(name) {
   return out;
 }
 
-for (const name of wanted) {
+const runs = wanted.flatMap((name) => (name === 'webkit'
+  ? [{ name, label: 'webkit, GL compositing (software GL without a GPU)', options: { compositing: true } },
+     { name, label: 'webkit, no GL compositing', options: { compositing: false } }]
+  : [{ name, label: name }]));
+for (const { name, label, options } of runs) {
   try {
-    for (const line of await figures(name)) console.log(`${name}: ${line}`);
+    for (const line of await figures(name, options)) console.log(`${label}: ${line}`);
   } catch (error) {
-    console.log(`${name}: failed at ${at}: ${error.message.split('\n')[0]}`);
+    console.log(`${label}: failed at ${at}: ${error.message.split('\n')[0]}`);
   }
 }
 server.child.kill();

@@ -121,16 +121,27 @@ function planOf(scriptPath) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Waits until the program is blocked in a wait for a key that began after `since.blocked` (page
-// time), or (with `orPolling`) has polled for a key and found none after `since.polled`, and the
-// page has painted every changed frame. A key press may wake a blocked wait at once, so that one
-// counts from just before the last key; a poll finds the buffer empty only once the key is taken,
-// so that one counts from just after it.
+// Marks the program's present wait, just before a key that may end it; returns the page's time.
+// A wait is told from the marked one by what it is, not by when it began: in WebKit and Firefox the
+// page's clock counts whole milliseconds, and after a name's Enter the program is often at its next
+// wait within the millisecond of the mark, a wait that would never seem to begin after it.
+const markWait = (page) => page.evaluate(() => {
+  const h = window.korvanel && window.korvanel.host;
+  window.__korvanelMarkedWait = h ? h.wake : null;
+  return performance.now();
+});
+
+// Waits until the program is blocked in a wait for a key other than the one marked at
+// `since.blocked` (0: any), or (with `orPolling`) has polled for a key and found none after
+// `since.polled` (page time), and the page has painted every changed frame. A key press may wake a
+// blocked wait at once, so that one counts from the mark just before the last key; a poll finds
+// the buffer empty only once the key is taken, so that one counts from just after it (a poll in
+// the millisecond of the mark is followed by others, or by a blocked wait).
 async function atKeyWait(page, orPolling, since = { blocked: 0, polled: 0 }, timeoutMs = 60000) {
   await page.waitForFunction(({ polling, since }) => {
     const h = window.korvanel && window.korvanel.host;
     if (!h || !h.running) return true;
-    const blocked = h.wake !== null && h.wakeOnKey && h.waitStartedAt > since.blocked;
+    const blocked = h.wake !== null && h.wakeOnKey && (since.blocked === 0 || h.wake !== window.__korvanelMarkedWait);
     const polled = polling && h.keyWantedAt > since.polled;
     return (blocked || polled) && !h.paintPending;
   }, { polling: orPolling, since }, { timeout: timeoutMs, polling: 'raf' });
@@ -138,11 +149,11 @@ async function atKeyWait(page, orPolling, since = { blocked: 0, polled: 0 }, tim
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
-// Types keys; returns the page times just before the last key and just after it.
+// Types keys; returns the wait marked just before the last key and the page time just after it.
 async function typeKeys(page, keys) {
   const since = {};
   for (const [index, key] of keys.entries()) {
-    if (index === keys.length - 1) since.blocked = await page.evaluate(() => performance.now());
+    if (index === keys.length - 1) since.blocked = await markWait(page);
     await page.keyboard.press(key);
   }
   since.polled = await page.evaluate(() => performance.now());
@@ -472,7 +483,7 @@ async function main() {
     : await engines[engine]();
   try {
     // The lanes of phone.mjs, frame.mjs and offline.mjs, with the tools of this file they use.
-    const tools = { out, source, runHeadless, planOf, atKeyWait, compareShot, check, endsWithCode, playScript, site };
+    const tools = { out, source, runHeadless, planOf, atKeyWait, markWait, compareShot, check, endsWithCode, playScript, site };
     const phone = async (b, u) => {
       await phoneLane(b, u, tools, 'portrait');
       await phoneLane(b, u, tools, 'landscape');

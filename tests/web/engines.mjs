@@ -5,6 +5,7 @@
 // needs of its own (a private PulseAudio on a null sink for Firefox's sound, an Xvfb display for
 // MiniBrowser) and its close ends them.
 import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
 import { mkdtempSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -123,6 +124,11 @@ const kErrorHooks = `
     window.__korvanelErrors = [];
     window.addEventListener('error', (e) => window.__korvanelErrors.push(String(e.message)));
     window.addEventListener('unhandledrejection', (e) => window.__korvanelErrors.push('unhandled rejection: ' + String(e.reason)));
+    window.__korvanelKeys = [];
+    window.addEventListener('keydown', (e) => {
+      window.__korvanelKeys.push(e.key + '@' + Math.round(e.timeStamp));
+      if (window.__korvanelKeys.length > 8) window.__korvanelKeys.shift();
+    }, true);
   }`;
 
 function webkitPage(driver, webdriver) {
@@ -142,6 +148,28 @@ function webkitPage(driver, webdriver) {
     if (result && result.error !== undefined) throw new Error(result.error);
     return result ? result.value : undefined;
   };
+  // What the page was doing when a wait gave up: whether display frames still come, and where the
+  // program is. Bounded, as the page may be the thing that hangs.
+  const pageState = async () => {
+    try {
+      const state = await Promise.race([evaluate(() => new Promise((done) => {
+        let frames = 0;
+        const count = () => { ++frames; requestAnimationFrame(count); };
+        requestAnimationFrame(count);
+        setTimeout(() => {
+          const h = window.korvanel && window.korvanel.host;
+          done({ frames, visibility: document.visibilityState, focus: document.hasFocus(), now: Math.round(performance.now()),
+            active: document.activeElement && document.activeElement.id, keys: window.__korvanelKeys,
+            host: h ? { running: h.running, blocked: h.wake !== null, wakeOnKey: h.wakeOnKey, waitMs: h.waitMs,
+              waitAgoMs: Math.round(performance.now() - h.waitStartedAt), paintPending: h.paintPending,
+              framesPainted: h.framesPainted, keysWaiting: h.running ? h.keysWaiting() : null } : null });
+        }, 1000);
+      })), sleep(5000).then(() => 'no answer in 5 s')]);
+      return typeof state === 'string' ? state : `display frames in 1 s: ${state.frames}, ${JSON.stringify(state).slice(0, 400)}`;
+    } catch (error) {
+      return String(error).slice(0, 200);
+    }
+  };
   const pageErrors = async () => {
     const errors = await driver.executeScript('const e = window.__korvanelErrors || []; window.__korvanelErrors = []; return e;');
     for (const message of errors) for (const h of errorHandlers) h(new Error(message));
@@ -160,7 +188,7 @@ function webkitPage(driver, webdriver) {
       const every = typeof options.polling === 'number' ? options.polling : 10;
       for (;;) {
         if (await evaluate(fn, arg)) return true;
-        if (Date.now() > end) throw new Error('waitForFunction timed out');
+        if (Date.now() > end) throw new Error(`waitForFunction timed out (${await pageState()})`);
         await sleep(every);
       }
     },
@@ -184,15 +212,35 @@ function webkitPage(driver, webdriver) {
   };
 }
 
-async function launchWebKit() {
+// A port no one listens on now, from the system (a port picked at random may be another
+// driver's, whose session we would then get).
+const freePort = () => new Promise((resolve, reject) => {
+  const server = createServer();
+  server.on('error', reject);
+  server.listen(0, '127.0.0.1', () => {
+    const { port } = server.address();
+    server.close(() => resolve(port));
+  });
+});
+
+// `compositing: false` keeps WebKit off GL: on a machine without a GPU its compositor runs on
+// Mesa's software GL (llvmpipe), and a page that animates costs a core there (the welcome screen:
+// 65-100 % of one, all of it compositing, where a user's GPU does it for next to nothing); without
+// it the whole browser takes a few per cent. The lanes keep it on, as a user's WebKit has it:
+// without it WebDriver's screenshot of a still page took 1-4 s, and a lane once hung at a shot.
+async function launchWebKit({ compositing = true } = {}) {
   const webdriver = await import('selenium-webdriver');
   const xvfb = await startXvfb();
-  const port = 4400 + Math.floor(Math.random() * 1000);
+  const port = await freePort();
   const env = { ...process.env, DISPLAY: xvfb.display, GDK_BACKEND: 'x11' };
   delete env.WAYLAND_DISPLAY;
+  if (compositing) delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
+  else env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
   // WebKit's sound goes to GStreamer's own choice; through a PulseAudio null sink it gapped.
   delete env.PULSE_SERVER;
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+  let ended = null;
+  driverProcess.on('exit', (code, signal) => { ended = signal || code; });
   const stop = () => { driverProcess.kill(); xvfb.stop(); };
   try {
     const capabilities = new webdriver.Capabilities({
@@ -207,10 +255,13 @@ async function launchWebKit() {
         driver = await Promise.race([builder.build(), sleep(30000).then(() => { throw new Error('no WebKit session in 30 s'); })]);
       } catch (error) {
         if (!/ECONNREFUSED/.test(String(error))) throw error;
+        if (ended !== null) throw new Error(`WebKitWebDriver ended (${ended}) before it answered on port ${port}`);
         await sleep(100);
       }
     }
     if (!driver) throw new Error('WebKitWebDriver did not answer');
+    // The session must be our driver's: had it ended (its port taken meanwhile), another answered.
+    if (ended !== null) throw new Error(`WebKitWebDriver ended (${ended}); port ${port} answered for another`);
     await driver.manage().setTimeouts({ script: 120000 });
     return {
       rootPid: driverProcess.pid,  // MiniBrowser and its web processes descend from it
@@ -241,6 +292,8 @@ async function launchWebKit() {
 
 export const engines = { firefox: launchFirefox, webkit: launchWebKit };
 // The lanes each engine plays by default: the hidden lane's tabs and resizes are Chromium's alone.
-// WebKit's keys lane (`--lane keys`) is left out until its cause is found: on a clean run it timed
-// out in a wait before its first frame, where alone and by hand it had passed every time.
-export const engineLanes = { firefox: ['human', 'computer', 'sound', 'keys'], webkit: ['human', 'computer', 'sound'] };
+// WebKit's sound lane (`--lane sound`) is left out until its cause is found: WebKit's output now
+// and then went silent for about 0.95 s in the middle of a tone and played its rest late (7 of 20
+// runs with GL compositing, 1 of 9 without, the same gap; once in two browsers on separate cores
+// at the same moment). The judge is right to refuse that.
+export const engineLanes = { firefox: ['human', 'computer', 'sound', 'keys'], webkit: ['human', 'computer', 'keys'] };

@@ -22,9 +22,10 @@ function tapScript(source, out) {
   return path;
 }
 
-// Taps a command's keys; returns the page times just before the last and just after it. A
-// command with a character no button has goes through the name field, its Enter by the button.
-async function tapKeys(page, keys) {
+// Taps a command's keys; returns the wait marked just before the last and the page time just
+// after it. A command with a character no button has goes through the name field, its Enter by
+// the button.
+async function tapKeys(page, keys, markWait) {
   const since = {};
   const viaField = keys.some((key) => key.length === 1 && buttonOf(key) === null);
   const now = () => page.evaluate(() => performance.now());
@@ -41,7 +42,7 @@ async function tapKeys(page, keys) {
     }
   }
   for (const [index, tap] of taps.entries()) {
-    if (index === taps.length - 1) since.blocked = await now();
+    if (index === taps.length - 1) since.blocked = await markWait(page);
     if (tap.text !== undefined) {
       // The game reads a name: the page has put the focus in the field by itself, for the system
       // keyboard to come up; nothing is tapped for it.
@@ -90,7 +91,7 @@ async function layoutOf(page) {
 }
 
 export async function phoneLane(browser, url, tools, orientation) {
-  const { out, source, runHeadless, planOf, atKeyWait, compareShot, check, endsWithCode } = tools;
+  const { out, source, runHeadless, planOf, atKeyWait, markWait, compareShot, check, endsWithCode } = tools;
   const lane = `phone-${orientation}`;
   const viewport = orientation === 'portrait' ? { width: 390, height: 844 } : { width: 844, height: 390 };
   const script = tapScript(source, out);
@@ -137,7 +138,7 @@ export async function phoneLane(browser, url, tools, orientation) {
       stars = false;
       continue;
     }
-    sentAt = await tapKeys(page, command.keys);
+    sentAt = await tapKeys(page, command.keys, markWait);
     if (firstTap) {
       firstTap = false;
       const started = await page.waitForFunction(() => window.korvanel.audio.runs >= 1, null, { timeout: 5000 }).then(() => true, () => false);
