@@ -18,13 +18,17 @@ const wanted = process.argv.slice(3).length ? process.argv.slice(3) : ['chromium
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
-const server = await new Promise((resolveServer) => {
-  const child = spawn(process.execPath, [join(here, '../scripts/web-server.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const serve = (folder) => new Promise((resolveServer) => {
+  const child = spawn(process.execPath, [join(here, '../scripts/web-server.mjs'), folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   child.stdout.on('data', (d) => {
     const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(d));
     if (m) resolveServer({ child, url: m[0] });
   });
 });
+const server = await serve(site);
+// A page of twenty lines that paints as the welcome screen does (bench/floor/): the engine's own
+// cost of such painting, beside which the game's page is judged.
+const floor = await serve(join(here, 'floor'));
 
 // CPU nanoseconds of every process descending from `root` (the browser's), less the helpers
 // that are not the browser (the web server, a sound server, a display).
@@ -112,7 +116,10 @@ async function figures(name, options) {
     at = 'welcome';
     const { context, page } = await gamePage(browser);
     await sleep(2000);
-    out.push(`the welcome screen: ${(await cpuShare(browser.rootPid, 10000)).toFixed(2)} % of a core`);
+    const paintedBefore = await page.evaluate(() => window.korvanel.host.framesPainted);
+    const welcome = await cpuShare(browser.rootPid, 10000);
+    const painted = (await page.evaluate(() => window.korvanel.host.framesPainted)) - paintedBefore;
+    out.push(`the welcome screen: ${welcome.toFixed(2)} % of a core (${(painted / 10).toFixed(0)} frames a second)`);
     await page.evaluate(() => {
       window.__keyTimes = [];
       document.addEventListener('keydown', (e) => window.__keyTimes.push(e.timeStamp), true);
@@ -138,7 +145,8 @@ async function figures(name, options) {
     await atKeyWait(page, since);
     await rested(page);
     await sleep(500);
-    out.push(`a wait for a key, the output rested: ${(await cpuShare(browser.rootPid, 10000)).toFixed(2)} % of a core` +
+    // 30 s: the browsers' own housekeeping comes in bursts of about a percent of a 10 s window.
+    out.push(`a wait for a key, the output rested: ${(await cpuShare(browser.rootPid, 30000)).toFixed(2)} % of a core` +
              ` (its last start took ${(await page.evaluate(() => window.korvanel.audio.startMs)).toFixed(0)} ms)`);
     // The refusal's tone after a rest: key to the output running again.
     const starts = [];
@@ -165,6 +173,15 @@ async function figures(name, options) {
     await empty.goto('about:blank');
     await sleep(2000);
     out.push(`about:blank: ${(await cpuShare(browser.rootPid, 10000)).toFixed(2)} % of a core`);
+    at = 'the painting floor';
+    for (const [query, what] of [['', 'painting a pixel as often as the star field'], ['?paint=0', 'its timer alone, no painting']]) {
+      await empty.goto(floor.url + query);
+      await sleep(2000);
+      const before = await empty.evaluate(() => window.floor.painted);
+      const share = await cpuShare(browser.rootPid, 10000);
+      const painted = (await empty.evaluate(() => window.floor.painted)) - before;
+      out.push(`a page of its own ${what}: ${share.toFixed(2)} % of a core (${(painted / 10).toFixed(0)} frames a second)`);
+    }
     await blank.close();
   } finally {
     await browser.close();
@@ -184,3 +201,4 @@ for (const { name, label, options } of runs) {
   }
 }
 server.child.kill();
+floor.child.kill();
