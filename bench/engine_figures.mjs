@@ -174,7 +174,7 @@ async function figures(name, options) {
     await sleep(2000);
     out.push(`about:blank: ${(await cpuShare(browser.rootPid, 10000)).toFixed(2)} % of a core`);
     at = 'the painting floor';
-    for (const [query, what] of [['', 'painting a pixel as often as the star field'], ['?paint=0', 'its timer alone, no painting']]) {
+    for (const [query, what] of [['', 'painting a pixel as often as the star field'], ['?paint=0', 'with its timer alone, painting nothing']]) {
       await empty.goto(floor.url + query);
       await sleep(2000);
       const before = await empty.evaluate(() => window.floor.painted);
