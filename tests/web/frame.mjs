@@ -17,15 +17,24 @@ function serve(source, folder) {
   });
 }
 
+// The start of tests/e2e/human_5x5.keys up to and with its shot `shot`, written to `out`/`file`.
+export function humanScriptUpTo(source, out, shot, file) {
+  const full = readFileSync(join(source, 'tests/e2e/human_5x5.keys'), 'utf8').split('\n');
+  const at = full.findIndex((line) => {
+    const [word, name] = line.split(/\s+/);
+    return word === 'shot' && name === shot;
+  });
+  if (at < 0) throw new Error(`human_5x5.keys has no shot "${shot}" any more: update its lanes`);
+  const script = join(out, file);
+  writeFileSync(script, full.slice(0, at + 1).join('\n') + '\n');
+  return script;
+}
+
 export async function frameLane(browser, url, tools) {
   const { out, source, runHeadless, playScript, check } = tools;
   const lane = 'frame';
   // The setup of human_5x5.keys, to the empty board.
-  const full = readFileSync(join(source, 'tests/e2e/human_5x5.keys'), 'utf8').split('\n');
-  const board = full.findIndex((line) => /^shot board\b/.test(line));
-  if (board < 0) throw new Error('human_5x5.keys changed: update frameLane');
-  const script = join(out, 'frame_setup.keys');
-  writeFileSync(script, full.slice(0, board + 1).join('\n') + '\n');
+  const script = humanScriptUpTo(source, out, 'board', 'frame_setup.keys');
   const expected = runHeadless(script, join(out, 'expected-frame'));
 
   const hostDir = join(out, 'frame-host');

@@ -1,9 +1,9 @@
 // The browser test of the page at device pixel ratios where the frame's width at its whole scale
 // is no whole number of CSS pixels (a desktop at 150 % or 300 %): every game pixel must be a
 // uniform square of device pixels, with no column lost or drawn a pixel wider.
-import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { grabCanvas } from './phone.mjs';
+import { humanScriptUpTo } from './frame.mjs';
 
 // 640 × scale / ratio: 853.3, 853.3 and 1066.7 CSS pixels.
 const kCases = [
@@ -15,11 +15,7 @@ const kCases = [
 export async function ratioLane(browser, url, tools) {
   const { out, source, runHeadless, compareShot, check } = tools;
   // The welcome screen: its panel's close dots show a column drawn too wide or lost.
-  const full = readFileSync(join(source, 'tests/e2e/human_5x5.keys'), 'utf8').split('\n');
-  const welcome = full.findIndex((line) => /^shot welcome\b/.test(line));
-  if (welcome < 0) throw new Error('human_5x5.keys changed: update ratioLane');
-  const script = join(out, 'ratio_welcome.keys');
-  writeFileSync(script, full.slice(0, welcome + 1).join('\n') + '\n');
+  const script = humanScriptUpTo(source, out, 'welcome', 'ratio_welcome.keys');
   const expected = runHeadless(script, join(out, 'expected-ratio'));
   for (const c of kCases) {
     const lane = `ratio-${c.ratio}-scale-${c.scale}`;
