@@ -52,10 +52,12 @@ constexpr int kSampleRate = 48000;
 constexpr int kLeadSamples = 1920;
 // Beyond the lead, room for the error of the page's estimate of what it has played: 10 ms.
 constexpr int kLatencyRoomSamples = 480;
-// How late a Delay may end and still be made up by the next one: a change stamped that far back
-// still falls on a sample not yet given to the page (it plays changes the lead and this room
-// behind the clock).
-constexpr std::uint64_t kCarryMicros = static_cast<std::uint64_t>(kLatencyRoomSamples) * 1000000 / kSampleRate;
+// A change is played the lead and the room behind the program's clock.
+constexpr std::uint64_t kLatencyMicros = static_cast<std::uint64_t>(kLeadSamples + kLatencyRoomSamples) * 1000000 / kSampleRate;
+// How late a Delay may end and still be made up by the next one: the stream is not rendered past
+// the sample of a change made at the Delay's deadline (see FeedAudio), so a change stamped that
+// far back is still ahead of the output by the room.
+constexpr std::uint64_t kCarryMicros = static_cast<std::uint64_t>(kLeadSamples) * 1000000 / kSampleRate;
 // A loop that polls without waiting gives the browser the thread at least this often.
 constexpr std::uint64_t kPollYieldMicros = 8000;
 // While the speaker sounds, every wait wakes this often to keep the stream fed. In silence the
@@ -125,6 +127,7 @@ void WebBackend::Sleep(int ms) {
   // the browser was busy) is made up by the next one, and the speaker's changes, stamped with the
   // program's time, keep their lengths.
   const std::uint64_t deadline = programTime_.Deadline(NowMicros(), ms);
+  delayDeadline_ = deadline;
   for (;;) {
     const std::uint64_t now = NowMicros();
     if (now >= deadline) break;
@@ -133,6 +136,7 @@ void WebBackend::Sleep(int ms) {
     if (const double rest = MsUntilRest(); rest >= 0) timerMs = std::min(timerMs, std::max(1.0, rest));
     Yield(timerMs, false);
   }
+  delayDeadline_ = 0;
   programTime_.Ended(deadline, NowMicros(), kCarryMicros);
 }
 
@@ -302,7 +306,18 @@ void WebBackend::FeedAudio() {
       RenderChunk(played, static_cast<std::size_t>(std::min<double>(behind, kLeadSamples)), false);
     }
     const double ahead = static_cast<double>(samplesGiven_) - played;
-    if (ahead < kLeadSamples - kTopUpSamples) RenderChunk(played, static_cast<std::size_t>(kLeadSamples - static_cast<int>(ahead)), true);
+    if (ahead < kLeadSamples - kTopUpSamples) {
+      double count = kLeadSamples - std::floor(ahead);
+      // A Delay that ends late is woken after its deadline, and the program makes its next change
+      // only after this feed: the stream stops where that change, stamped with the deadline, is
+      // played, so that the tone before it keeps its length.
+      if (delayDeadline_ != 0) {
+        const double nextAt = static_cast<double>(NowMicros()) + ahead * 1e6 / kSampleRate;
+        const double room = (static_cast<double>(delayDeadline_ + kLatencyMicros) - nextAt) * kSampleRate / 1e6;
+        count = std::min(count, std::floor(room));
+      }
+      if (count >= 1) RenderChunk(played, static_cast<std::size_t>(count), true);
+    }
   }
   // The output may rest once the speaker has been silent for a while, the lead it was given
   // played.

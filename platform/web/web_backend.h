@@ -76,6 +76,9 @@ class WebBackend final : public Backend {
   std::uint32_t divisor_ = 0;  // the speaker's state, kept also while there is no sound output
   Speaker speaker_{};
   std::uint64_t samplesGiven_ = 0;
+  // While a Delay runs, its deadline: the stream is not rendered past where a change made at that
+  // moment would be played (0: no Delay under way).
+  std::uint64_t delayDeadline_ = 0;
   std::array<std::uint8_t, 640 * 480 * 4> rgba_{};
   std::array<std::uint8_t, 640 * 480> shown_{};  // the palette indices the canvas was last given
   int shownBackground_ = 0;

@@ -7,7 +7,7 @@
 //
 //   node tests/web/browser_test.mjs --site build-web --headless build/korvanel-headless
 //        --out build/test-web [--judge build/korvanel-judge] [--lane NAME]... [--engine chromium|firefox|webkit]
-//        (lanes: human computer sound keys hidden no-worklet refused phone ratio frame offline memory zoom
+//        (lanes: human computer sound busy keys hidden no-worklet refused phone ratio frame offline memory zoom
 //        leave words policy)
 // Differences are kept as PNGs in the --out folder. Exit code 0 when every check passed, 64 for a
 // lane that does not exist.
@@ -41,7 +41,7 @@ const site = resolve(args.site || 'build-web');
 const headlessBin = resolve(args.headless || 'build/korvanel-headless');
 const out = resolve(args.out || 'build/test-web');
 const judgeBin = resolve(args.judge || join(dirname(headlessBin), 'korvanel-judge'));
-const allLanes = ['human', 'computer', 'sound', 'keys', 'hidden', 'no-worklet', 'refused', 'phone', 'ratio', 'frame', 'offline',
+const allLanes = ['human', 'computer', 'sound', 'busy', 'keys', 'hidden', 'no-worklet', 'refused', 'phone', 'ratio', 'frame', 'offline',
                   ...Object.keys(pageFaultLanes)];
 const engine = args.engine || 'chromium';  // or firefox, webkit (tests/web/engines.mjs)
 if (engine !== 'chromium' && !engines[engine]) {
@@ -324,12 +324,23 @@ function soundScript() {
   return path;
 }
 
-async function soundLane(browser, url) {
-  const lane = 'sound';
+// `busy`: the page's thread is also kept from the program 20 ms in every 93, as a page's own work or
+// a slow machine may: a Delay then often ends late, and its tones must keep their lengths (the
+// stream is not rendered past a change the program has yet to make), and the stream must not run
+// dry (a feed 10 ms and a block late is still inside the lead).
+async function soundLane(browser, url, lane = 'sound', busy = false) {
   const script = soundScript();
-  const expected = runHeadless(script, join(out, 'expected-sound'));
+  const expected = runHeadless(script, join(out, `expected-${lane}`));
   const { context, page } = await newGamePage(browser, url);
   await page.evaluate(tapSource, tapWorklet.name);
+  if (busy) {
+    await page.evaluate(() => {
+      setInterval(() => {
+        const end = performance.now() + 20;
+        while (performance.now() < end) { /* the page's own work */ }
+      }, 93);
+    });
+  }
   // At a wait for a key after a silence (a second, or five times a slow start) the output rests;
   // the next tone starts it again.
   const quiet = async () => {
@@ -348,7 +359,7 @@ async function soundLane(browser, url) {
   // played on after it: the tap is read once they have passed it.
   await page.waitForTimeout(1200);
   const recorded = await page.evaluate(() => window.korvanelTap.finish());
-  const samples = join(out, 'sound-samples.f32');
+  const samples = join(out, `${lane}-samples.f32`);
   writeFileSync(samples, Buffer.from(recorded.samples, 'base64'));
   // The output starts with the first key, and on a loaded machine it has been seen to start as
   // late as the first fanfare's third step; the speaker follows the audio graph's clock. The judge
@@ -488,7 +499,7 @@ async function main() {
       await phoneLane(b, u, tools, 'portrait');
       await phoneLane(b, u, tools, 'landscape');
     };
-    const table = { human: humanLane, computer: computerLane, sound: soundLane, keys: keysLane, hidden: hiddenLane,
+    const table = { human: humanLane, computer: computerLane, sound: soundLane, busy: (b, u) => soundLane(b, u, 'busy', true), keys: keysLane, hidden: hiddenLane,
                     ...soundFaultLanes({ check, playScript, out }), phone, ratio: (b, u) => ratioLane(b, u, tools), frame: (b, u) => frameLane(b, u, tools),
                     offline: (b, u) => offlineLane(b, u, tools) };
     for (const lane of lanes) {
