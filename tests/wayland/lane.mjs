@@ -191,8 +191,9 @@ async function lostLane() {
     sway.process.kill('SIGKILL');
     const code = await g.ended(1000);
     const lines = g.err.trim().split('\n').filter(Boolean);
-    check(lane, 'the compositor gone ends the game within 1 s, non-zero, with one line',
-          code !== null && code !== 0 && lines.length === 1,
+    // Exit 1, as for a lost X display: a death by signal (128 + N) is a crash, not an ending.
+    check(lane, 'the compositor gone ends the game within 1 s with exit 1 and one line',
+          code === 1 && lines.length === 1,
           `exit ${code} after ${Date.now() - killed} ms: ${g.err.trim().slice(0, 200)}`);
   } finally {
     sway.stop();

@@ -18,6 +18,7 @@ import { chromium } from 'playwright-core';
 import { keepRecording, recordingOf, tapSource, tapWorklet } from './page_tools.mjs';
 import { engines, engineLanes } from './engines.mjs';
 import { soundFaultLanes } from './sound_faults.mjs';
+import { startStallWatch } from './stall_watch.mjs';
 import { phoneLane } from './phone.mjs';
 import { frameLane } from './frame.mjs';
 import { ratioLane } from './ratio.mjs';
@@ -90,6 +91,9 @@ function runHeadless(scriptPath, dir) {
 }
 
 const failures = [];
+// Verdicts left uncounted, and why (a sound lane during a stall of the machine).
+const skipped = [];
+
 function check(lane, what, ok, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${lane}: ${what}${detail ? ' (' + detail + ')' : ''}`);
   if (!ok) failures.push(`${lane}: ${what}`);
@@ -329,6 +333,15 @@ function soundScript() {
 // stream is not rendered past a change the program has yet to make), and the stream must not run
 // dry (a feed 10 ms and a block late is still inside the lead).
 async function soundLane(browser, url, lane = 'sound', busy = false) {
+  const watch = startStallWatch();
+  try {
+    await judgedSound(browser, url, lane, busy, watch);
+  } finally {
+    watch.stop();
+  }
+}
+
+async function judgedSound(browser, url, lane, busy, watch) {
   const script = soundScript();
   const expected = runHeadless(script, join(out, `expected-${lane}`));
   const { context, page } = await newGamePage(browser, url);
@@ -364,8 +377,18 @@ async function soundLane(browser, url, lane = 'sound', busy = false) {
   // The output starts with the first key, and on a loaded machine it has been seen to start as
   // late as the first fanfare's third step; the speaker follows the audio graph's clock. The judge
   // takes both for what they are (tests/judge/tolerances.h).
-  report(judge(['sound', '--lane', lane, '--samples', samples, '--format', 'f32', '--rate', String(recorded.sampleRate),
-                '--tones', join(expected.dir, 'tones.txt'), '--late-start', 'yes', '--device-clock', 'yes']));
+  const verdict = judge(['sound', '--lane', lane, '--samples', samples, '--format', 'f32', '--rate', String(recorded.sampleRate),
+                          '--tones', join(expected.dir, 'tones.txt'), '--late-start', 'yes', '--device-clock', 'yes']);
+  const stalls = watch.stop();
+  if (stalls.length === 0) {
+    report(verdict);
+  } else {
+    // The machine stopped a CPU for longer than any page can feed through (tests/web/stall_watch.mjs).
+    const told = stalls.map((s) => `CPU ${s.cpu} for ${s.ms} ms`).join(', ');
+    console.log(`skip ${lane}: the machine stopped ${told} while the sound was recorded; the judge's verdict, not counted:`);
+    for (const line of verdict.lines) console.log(`     ${line}`);
+    skipped.push(`${lane}: ${told}`);
+  }
   await context.close();
 }
 
@@ -514,7 +537,8 @@ async function main() {
     await browser.close();
     server.child.kill();
   }
-  console.log(failures.length === 0 ? `browser tests (${engine}): all passed` : `browser tests (${engine}): ${failures.length} failed`);
+  const notJudged = skipped.length ? `; not judged: ${skipped.join('; ')}` : '';
+  console.log((failures.length === 0 ? `browser tests (${engine}): all passed` : `browser tests (${engine}): ${failures.length} failed`) + notJudged);
   process.exit(failures.length === 0 ? 0 : 1);
 }
 

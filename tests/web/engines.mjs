@@ -292,8 +292,8 @@ async function launchWebKit({ compositing = true } = {}) {
 
 export const engines = { firefox: launchFirefox, webkit: launchWebKit };
 // The lanes each engine plays by default: the hidden lane's tabs and resizes are Chromium's alone.
-// WebKit's sound lane (`--lane sound`) is left out until its cause is found: WebKit's output now
-// and then went silent for about 0.95 s in the middle of a tone and played its rest late (7 of 20
-// runs with GL compositing, 1 of 9 without, the same gap; once in two browsers on separate cores
-// at the same moment). The judge is right to refuse that.
-export const engineLanes = { firefox: ['human', 'computer', 'sound', 'keys'], webkit: ['human', 'computer', 'keys'] };
+// WebKit leaves out `busy`: there a message from the page to its audio worklet waits while the
+// page's thread is busy, so 20 ms of the page's own work just after a feed left the output short of
+// samples for a render quantum or more (4 of 7 runs). The game's own turns there are far shorter
+// (99 % within 1 ms, the longest 6-16 ms, in six sound runs), and its sound lane passes.
+export const engineLanes = { firefox: ['human', 'computer', 'sound', 'busy', 'keys'], webkit: ['human', 'computer', 'sound', 'keys'] };
