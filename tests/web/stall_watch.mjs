@@ -4,7 +4,7 @@
 // 0.95 s, every process on it with it (a browser's main, worker and audio threads at the same
 // moment, and this watch beside them), while busy loops and fresh memory alone never caused one.
 // No page can play through that: its stream runs dry and the tone is heard in two parts. A lane
-// whose recording such a stall overlapped does not count the judge's verdict on it, and says so.
+// whose recording such a stall overlapped does not count a failing verdict on it, and says so.
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 
