@@ -8,8 +8,8 @@
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 
-// Longer than the page's lead (40 ms, platform/web/web_backend.cpp), and longer than any gap the
-// watch saw on a loaded machine without a stall (none over 50 ms with eight cores busy).
+// Longer than the page's lead (40 ms, platform/web/web_backend.cpp). Busy loops on eight cores never
+// held a watcher that long; four browsers at once on eight cores did twice (56 and 58 ms).
 export const kStallMs = 50;
 
 // The CPUs this process may run on, as the kernel lists them ("0-3,8").
