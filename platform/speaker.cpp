@@ -205,6 +205,12 @@ void Speaker::Post(std::uint64_t micros, std::uint32_t divisor) {
   wave_.Schedule(static_cast<std::uint64_t>(std::max<std::int64_t>(sample, 0)), divisor);
 }
 
+std::size_t Speaker::SamplesBefore(std::uint64_t micros) const {
+  const std::int64_t sample = clock_.SampleFor(micros);
+  const auto position = static_cast<std::int64_t>(wave_.Position());
+  return sample > position ? static_cast<std::size_t>(sample - position) : 0;
+}
+
 void Speaker::Render(std::uint64_t nowMicros, float* out, std::size_t count) {
   if (const std::int64_t moved = clock_.Observe(nowMicros, wave_.Position(), wave_.Idle()); moved != 0) {
     wave_.Advance(moved);

@@ -126,6 +126,10 @@ class Speaker {
   // The device was stopped on purpose and starts again (see SampleClock::Resumed).
   void Resumed() { clock_.Resumed(); }
   std::uint64_t Position() const { return wave_.Position(); }
+  // How many samples may be rendered before the one that a change made at program time `micros`
+  // would fall on (0: that sample is rendered already). A feed that renders ahead of the program
+  // stops there, so that a change the program has yet to make is not rendered over.
+  std::size_t SamplesBefore(std::uint64_t micros) const;
   bool Settled() const { return wave_.Settled(); }
   // Silent, and nothing more to come from the changes posted so far.
   bool Idle() const { return wave_.Idle(); }

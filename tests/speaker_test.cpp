@@ -332,6 +332,39 @@ TEST(SpeakerTiming, FirstToneAfterALateStartKeepsItsLength) {
   }
 }
 
+// A feed that renders ahead of the program (the page: 40 ms of lead, topped up every 10 ms) and a
+// Delay that wakes late: the program ends the tone only after the late feed, stamped with the
+// Delay's deadline. Stopped at SamplesBefore(deadline), the feed leaves that change its sample;
+// rendering the whole lead instead lengthened the tone by the lateness beyond 10 ms.
+TEST(SpeakerTiming, AFeedAheadStopsWhereTheDelaysChangeWillFall) {
+  SpeakerConfig config = kConfig;
+  config.bufferSamples = 1920;
+  config.latencySamples = 1920 + 480;
+  const std::uint64_t kDeadline = 100000;
+  for (const std::uint64_t late : {0, 20000, 28000}) {
+    SCOPED_TRACE(late);
+    Speaker speaker(config);
+    speaker.Start(0);
+    std::vector<float> out;
+    // At `now`, the device at its sample for `now`: tops the lead up, no further than `until`.
+    const auto feed = [&](std::uint64_t now, std::uint64_t until) {
+      const std::size_t played = static_cast<std::size_t>(now * 48 / 1000);
+      std::size_t count = played + 1920 - std::min(out.size(), played + 1920);
+      if (until != 0) count = std::min(count, speaker.SamplesBefore(until));
+      const std::size_t from = out.size();
+      out.resize(from + count);
+      const std::uint64_t at = now + (from - played) * 1000 / 48;
+      speaker.Render(at, out.data() + from, count);
+    };
+    speaker.Post(0, kDivisor1000);
+    for (std::uint64_t now = 0; now < kDeadline; now += 10000) feed(now, kDeadline);
+    feed(kDeadline + late, kDeadline);  // the late wake, before the program goes on
+    speaker.Post(kDeadline, 0);
+    for (std::uint64_t now = kDeadline + late + 10000; now < 300000; now += 10000) feed(now, 0);
+    EXPECT_NEAR(LastNonZero(out) - FirstNonZero(out), 4800 + 12 - 2, 2);
+  }
+}
+
 // The clock under devices that ask for their buffers with different timing. Whatever the device
 // does, a change posted after one callback must land at or after the next callback's first sample
 // (otherwise it is clipped or lost), be written within a bounded time, and keep its distance from

@@ -52,11 +52,10 @@ constexpr int kSampleRate = 48000;
 constexpr int kLeadSamples = 1920;
 // Beyond the lead, room for the error of the page's estimate of what it has played: 10 ms.
 constexpr int kLatencyRoomSamples = 480;
-// A change is played the lead and the room behind the program's clock.
-constexpr std::uint64_t kLatencyMicros = static_cast<std::uint64_t>(kLeadSamples + kLatencyRoomSamples) * 1000000 / kSampleRate;
 // How late a Delay may end and still be made up by the next one: the stream is not rendered past
-// the sample of a change made at the Delay's deadline (see FeedAudio), so a change stamped that
-// far back is still ahead of the output by the room.
+// the sample of a change made at the Delay's deadline (see FeedAudio), and a change is played the
+// lead and the room behind the program's clock, so one stamped that far back is still ahead of the
+// output by the room.
 constexpr std::uint64_t kCarryMicros = static_cast<std::uint64_t>(kLeadSamples) * 1000000 / kSampleRate;
 // A loop that polls without waiting gives the browser the thread at least this often.
 constexpr std::uint64_t kPollYieldMicros = 8000;
@@ -311,11 +310,7 @@ void WebBackend::FeedAudio() {
       // A Delay that ends late is woken after its deadline, and the program makes its next change
       // only after this feed: the stream stops where that change, stamped with the deadline, is
       // played, so that the tone before it keeps its length.
-      if (delayDeadline_ != 0) {
-        const double nextAt = static_cast<double>(NowMicros()) + ahead * 1e6 / kSampleRate;
-        const double room = (static_cast<double>(delayDeadline_ + kLatencyMicros) - nextAt) * kSampleRate / 1e6;
-        count = std::min(count, std::floor(room));
-      }
+      if (delayDeadline_ != 0) count = std::min(count, static_cast<double>(speaker_.SamplesBefore(delayDeadline_)));
       if (count >= 1) RenderChunk(played, static_cast<std::size_t>(count), true);
     }
   }
