@@ -292,8 +292,4 @@ async function launchWebKit({ compositing = true } = {}) {
 
 export const engines = { firefox: launchFirefox, webkit: launchWebKit };
 // The lanes each engine plays by default: the hidden lane's tabs and resizes are Chromium's alone.
-// WebKit leaves out `busy`: there a message from the page to its audio worklet waits while the
-// page's thread is busy, so 20 ms of the page's own work just after a feed left the output short of
-// samples for a render quantum or more (4 of 7 runs). The game's own turns there are far shorter
-// (99 % within 1 ms, the longest 6-16 ms, in six sound runs), and its sound lane passes.
-export const engineLanes = { firefox: ['human', 'computer', 'sound', 'busy', 'keys'], webkit: ['human', 'computer', 'sound', 'keys'] };
+export const engineLanes = { firefox: ['human', 'computer', 'sound', 'busy', 'keys'], webkit: ['human', 'computer', 'sound', 'busy', 'keys'] };
