@@ -336,14 +336,26 @@ function soundScript() {
 // (docs/figures.md), which is not what this lane is for.
 async function soundLane(browser, url, lane = 'sound', busy = false) {
   const watch = startStallWatch();
+  let verdict, stalls;
   try {
-    await judgedSound(browser, url, lane, busy, watch);
+    verdict = await recordedSound(browser, url, lane, busy);
   } finally {
-    watch.stop();
+    stalls = watch.stop();
+  }
+  if (verdict.ok || stalls.length === 0) {
+    report(verdict);
+  } else {
+    // The machine stopped a CPU for longer than any page can feed through (tests/web/stall_watch.mjs):
+    // a stall can break the sound, never mend it, so only a failing verdict goes uncounted.
+    const told = stalls.map((s) => `CPU ${s.cpu} for ${s.ms} ms`).join(', ');
+    console.log(`skip ${lane}: the machine stopped ${told} while the sound was recorded; the judge's verdict, not counted:`);
+    for (const line of verdict.lines) console.log(`     ${line}`);
+    skipped.push(`${lane}: ${told}`);
   }
 }
 
-async function judgedSound(browser, url, lane, busy, watch) {
+// Plays the sound script and gives the judge's verdict on what the page's audio graph played.
+async function recordedSound(browser, url, lane, busy) {
   const script = soundScript();
   const expected = runHeadless(script, join(out, `expected-${lane}`));
   const { context, page } = await newGamePage(browser, url);
@@ -382,18 +394,8 @@ async function judgedSound(browser, url, lane, busy, watch) {
   // takes both for what they are (tests/judge/tolerances.h).
   const verdict = judge(['sound', '--lane', lane, '--samples', samples, '--format', 'f32', '--rate', String(recorded.sampleRate),
                           '--tones', join(expected.dir, 'tones.txt'), '--late-start', 'yes', '--device-clock', 'yes']);
-  const stalls = watch.stop();
-  if (verdict.ok || stalls.length === 0) {
-    report(verdict);
-  } else {
-    // The machine stopped a CPU for longer than any page can feed through (tests/web/stall_watch.mjs):
-    // a stall can break the sound, never mend it, so only a failing verdict goes uncounted.
-    const told = stalls.map((s) => `CPU ${s.cpu} for ${s.ms} ms`).join(', ');
-    console.log(`skip ${lane}: the machine stopped ${told} while the sound was recorded; the judge's verdict, not counted:`);
-    for (const line of verdict.lines) console.log(`     ${line}`);
-    skipped.push(`${lane}: ${told}`);
-  }
   await context.close();
+  return verdict;
 }
 
 // A 7 x 7 game against the computer: the setup as in the key script, then the test plays by

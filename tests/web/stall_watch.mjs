@@ -10,7 +10,7 @@ import { readFileSync } from 'node:fs';
 
 // Longer than the page's lead (40 ms, platform/web/web_backend.cpp). Busy loops on eight cores never
 // held a watcher that long; four browsers at once on eight cores did twice (56 and 58 ms).
-export const kStallMs = 50;
+const kStallMs = 50;
 
 // The CPUs this process may run on, as the kernel lists them ("0-3,8").
 function allowedCpus() {
@@ -29,12 +29,11 @@ const watcher = `let last = Date.now();
 setInterval(() => {
   if (process.ppid !== ${process.pid}) process.exit(0);
   const now = Date.now();
-  if (now - last > ${kStallMs}) console.log(last + ' ' + (now - last));
+  if (now - last > ${kStallMs}) console.log(now - last);
   last = now;
 }, 5);`;
 
-// Starts one watcher per CPU; `stop()` ends them and gives the stalls seen, each { cpu, at, ms }
-// (`at`: the wall clock in ms when the CPU stopped).
+// Starts one watcher per CPU; `stop()` ends them and gives the stalls seen, each { cpu, ms }.
 export function startStallWatch() {
   const stalls = [];
   let failed = null;
@@ -46,10 +45,7 @@ export function startStallWatch() {
       text += data;
       const lines = text.split('\n');
       text = lines.pop();
-      for (const line of lines) {
-        const [at, ms] = line.split(' ').map(Number);
-        stalls.push({ cpu, at, ms });
-      }
+      for (const line of lines) stalls.push({ cpu, ms: Number(line) });
     });
     return child;
   });
