@@ -2,10 +2,12 @@
 // scripts keep their keys and times as bytes and play to the outcome each promises, and the watch
 // of the game's invariants finds every broken one and nothing in a sound game.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <regex>
@@ -343,6 +345,43 @@ TEST(InputChecks, AGoodCommandLinePassesItsChecks) {
   EXPECT_EQ(reliability::CommandLineFaults(line, sandbox), "");
   EXPECT_TRUE(std::filesystem::exists(sandbox / "out" / "a.png"));
   EXPECT_TRUE(std::filesystem::exists(sandbox / "final.png"));
+}
+
+// Only a file the runner made and left counts as its temporary, not a folder or an output that the
+// fuzzer named after the pattern (it learns the PID from the check's own comparison).
+TEST(InputChecks, ATemporaryFileLeftIsTheRunnersOwnFileOnly) {
+  const std::filesystem::path sandbox = std::filesystem::path(testing::TempDir()) / "input-checks-temporary";
+  const std::string pid = std::to_string(getpid());
+  struct Case {
+    std::string planted;  // under the sandbox before the run
+    bool folder;
+    bool asFinal;  // named by --final instead of planted
+    bool fault;
+  };
+  const Case cases[] = {
+      {"." + pid + "-ait 10out2f\nkey x", true, false, false},
+      {".a.png." + pid + "-0", true, false, false},
+      {".f.png." + pid + "-3", false, true, false},
+      {".a.png." + pid + "-0", false, false, true},
+      {"out/.b.png." + pid + "-12", false, false, true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(sandbox);
+    std::filesystem::create_directories(sandbox / "out");
+    reliability::CommandLine line;
+    line.args = {"-"};
+    line.input = "key x\n";
+    if (c.asFinal) {
+      line.args = {"--final", (sandbox / c.planted).string(), "-"};
+      line.finalPng = sandbox / c.planted;
+    } else if (c.folder) {
+      std::filesystem::create_directories(sandbox / c.planted);
+    } else {
+      std::ofstream(sandbox / c.planted) << "left";
+    }
+    EXPECT_EQ(reliability::CommandLineFaults(line, sandbox).starts_with("a temporary file left"), c.fault) << c.planted;
+  }
+  std::filesystem::remove_all(sandbox);
 }
 
 // The recording fuzzer's check passes the game's own recordings (its seeds) and inputs that are

@@ -64,6 +64,24 @@ bool IsPng(const fs::path& path) {
   return file.read(magic, sizeof magic) && std::string(magic, sizeof magic) == "\x89PNG\r\n\x1a\n";
 }
 
+// The runner's temporary files are regular files named ".NAME.PID-N" beside their outputs. A folder
+// made for --shots, or an output the command line names, may be called so too: the fuzzer learns
+// the PID from this very comparison.
+bool IsLeftTemporary(const fs::directory_entry& entry, const CommandLine& line) {
+  const std::string name = entry.path().filename().string();
+  const std::string marker = "." + std::to_string(getpid()) + "-";
+  const std::size_t at = name.rfind(marker);
+  if (!name.starts_with(".") || at == std::string::npos || at < 2) return false;
+  const std::string number = name.substr(at + marker.size());
+  if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  std::error_code error;
+  if (!fs::is_regular_file(entry.symlink_status(error))) return false;
+  for (const auto& output : {line.finalPng, line.tonesFile}) {
+    if (output && fs::equivalent(*output, entry.path(), error)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string MessageFault(const std::string& text) {
@@ -155,13 +173,10 @@ std::string CommandLineFaults(const CommandLine& line, const fs::path& sandbox) 
   if (const std::string fault = MessageFault(messages); !fault.empty()) return with(fault);
   if (ranWell && line.finalPng && !IsPng(*line.finalPng)) return with("no PNG at --final after a run that ended well");
   if (ranWell && line.tonesFile && !fs::is_regular_file(*line.tonesFile)) return with("no tone log after a run that ended well");
-  // The runner's temporary files are named ".NAME.PID-N".
-  const std::string temporary = "." + std::to_string(getpid()) + "-";
   std::error_code error;
   for (auto entry = fs::recursive_directory_iterator(sandbox, error); !error && entry != fs::end(entry);
        entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (name.starts_with(".") && name.find(temporary) != std::string::npos) return with("a temporary file left: " + name);
+    if (IsLeftTemporary(*entry, line)) return with("a temporary file left: " + entry->path().filename().string());
   }
   return "";
 }
