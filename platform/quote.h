@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// At most `maxBytes` bytes of `text`, and "..." when there was more. Printable ASCII stays as it
-// is; every other byte (controls, escape sequences, anything beyond ASCII) becomes \xNN.
+// The start of `text` in at most `maxBytes` printed bytes, and "..." when there was more. Printable
+// ASCII stays as it is; every other byte (controls, escape sequences, anything beyond ASCII)
+// becomes \xNN, four bytes of the bound.
 std::string Excerpt(std::string_view text, std::size_t maxBytes = 40);
 
 }  // namespace platform

@@ -209,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"HugeOption", {"-", "--" + kHuge}, ""},
                       MessageCase{"EscapesInAStartTime", {"-", "--start", kEscapes}, ""},
                       MessageCase{"EscapesInATimeLimit", {"-", "--time-limit", kEscapes}, ""},
-                      MessageCase{"EscapesInTheScriptName", {"/no/such/" + kEscapes}, ""}),
+                      MessageCase{"EscapesInTheScriptName", {"/no/such/" + kEscapes}, ""},
+                      MessageCase{"HighBytesInTheScriptName", {"/no/such/" + std::string(150, '\xFF')}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Script, RunRefusesABadScriptBeforeRunningAnything) {

@@ -31,7 +31,7 @@ namespace platform::recording {
 namespace {
 
 // A word of the file in a message: a short excerpt, every byte a terminal would act on escaped.
-constexpr std::size_t kWordBytes = 24;
+constexpr std::size_t kWordBytes = 40;  // printed: a byte escaped takes four
 std::string Quoted(std::string_view word) { return Excerpt(word, kWordBytes); }
 
 // from_chars takes a sign where the file wants digits alone.
