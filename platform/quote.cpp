@@ -1,8 +1,6 @@
 // Quoting what came from outside for messages.
 #include "platform/quote.h"
 
-#include <algorithm>
-
 namespace platform {
 
 std::string Excerpt(std::string_view text, std::size_t maxBytes) {
